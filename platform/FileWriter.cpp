@@ -1,0 +1,106 @@
+#include "platform/FileWriter.h"
+
+#include "platform/Crc32.h"
+#include "platform/LogRecord.h"
+#include "platform/PathResolver.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ph {
+
+namespace {
+
+unsigned temporaryCounter = 0;
+
+}  // namespace
+
+FileWriter::FileWriter(const string& path) : target(path)
+{
+    struct stat old;
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" +
+                    std::to_string(temporaryCounter++);
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (replacing)
+            ::fchmod(fd, old.st_mode & 07777);  // the saved file keeps the old one's mode
+        file = ::fdopen(fd, "w+b");
+        if (!file) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+        }
+        break;
+    }
+    if (!file)
+        temporary.clear();
+}
+
+FileWriter::~FileWriter()
+{
+    if (!file)
+        return;
+    bool ok = !failed;
+    if (ok && appendChecksum && std::fseek(file, 0, SEEK_END) == 0) {
+        const long n = std::ftell(file);
+        if (n > 0) {
+            std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<std::size_t>(n)]);
+            ok = bytes && std::fseek(file, 0, SEEK_SET) == 0 &&
+                 std::fread(bytes.get(), 1, static_cast<std::size_t>(n), file) ==
+                     static_cast<std::size_t>(n);
+            if (ok) {
+                const std::uint32_t crc = crc32(static_cast<std::size_t>(n), bytes.get());
+                const unsigned char trailer[4] = {
+                    static_cast<unsigned char>(crc), static_cast<unsigned char>(crc >> 8),
+                    static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 24)};
+                ok = std::fseek(file, 0, SEEK_END) == 0 &&
+                     std::fwrite(trailer, 1, sizeof trailer, file) == sizeof trailer;
+            }
+        }
+    } else if (ok && appendChecksum) {
+        ok = false;
+    }
+    if (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0)
+        ok = false;
+    if (std::fclose(file) != 0)
+        ok = false;
+    file = nullptr;
+
+    // Only a complete file replaces the target.
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        PH_LOG(LogError) << "could not save " << target;
+    }
+    invalidatePathCache();
+}
+
+int FileWriter::write(const void* buffer, int n)
+{
+    if (!file || n < 0)
+        return 0;
+    if (n == 0)
+        return 0;
+    if (std::fwrite(buffer, 1, static_cast<std::size_t>(n), file) != static_cast<std::size_t>(n)) {
+        failed = true;
+        return 0;
+    }
+    return n;
+}
+
+bool FileWriter::seek(int offset)
+{
+    return file && std::fseek(file, offset, SEEK_CUR) == 0;
+}
+
+}  // namespace ph
