@@ -88,7 +88,10 @@ bool readLine(IInputStream* stream, string& out)
     for (;;) {
         char chunk[chunkSize];
         const int start = stream->tell();
-        const int got = stream->read(chunk, chunkSize);
+        // Never ask for more than remains: a memory reader reads all or nothing.
+        const int remaining = stream->size() - start;
+        const int want = remaining < chunkSize ? (remaining > 0 ? remaining : 0) : chunkSize;
+        const int got = want > 0 ? stream->read(chunk, want) : 0;
         if (got <= 0)
             return !out.empty();
 

@@ -48,7 +48,7 @@ public:
 bool readString(IInputStream* stream, string& out);
 
 // Reads one line ending in CR, LF or CR LF (the line end is not stored). False at the end of
-// the stream with nothing read.
+// the stream with nothing read. Works over any reader: it never asks for more bytes than remain.
 bool readLine(IInputStream* stream, string& out);
 
 // A 4-byte little-endian float; false on a short read (out unchanged).

@@ -1,0 +1,137 @@
+#include "platform/FileSystem.h"
+#include "platform/FileWriter.h"
+#include "platform/LogRecord.h"
+#include "platform/MemoryReader.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+const Bytes kOldProfile = {'o', 'l', 'd', '!'};
+
+int entriesIn(const ph::string& folder)
+{
+    int n = 0;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.')
+                ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+ph::FileWriter* profileWriter(const ph::string& path)
+{
+    ph::FileWriter* writer = ph::FileSystem::instance().openWrite(path, true);
+    writer->appendChecksum = true;
+    return writer;
+}
+
+TEST(FileWriterTest, TheTargetKeepsItsOldBytesUntilTheWriterIsReleased)
+{
+    phtest::ScratchFolder folder;
+    const ph::string path = folder / "profile.dat";
+    phtest::writeFile(path, kOldProfile);
+
+    ph::FileWriter* writer = profileWriter(path);
+    ASSERT_TRUE(writer->isOpen());
+    ph::writeString(writer, "new profile");
+    EXPECT_EQ(phtest::readFile(path), kOldProfile);
+    writer->Release();
+
+    const Bytes saved = phtest::readFile(path);
+    EXPECT_EQ(saved.size(), 4u + 11u + 4u);
+    EXPECT_EQ(entriesIn(folder.path()), 1) << "the temporary file is gone";
+}
+
+TEST(FileWriterTest, ASaveThatIsNeverFinishedLeavesTheOldProfile)
+{
+    phtest::ScratchFolder folder;
+    const ph::string path = folder / "profile.dat";
+    phtest::writeFile(path, kOldProfile);
+
+    // A run that ends (or crashes) while its profile writer is still open.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ph::FileWriter* writer = profileWriter(path);
+        ph::writeString(writer, "half a save");
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(phtest::readFile(path), kOldProfile);
+}
+
+TEST(FileWriterTest, AFailedSaveKeepsTheOldProfile)
+{
+    phtest::ScratchFolder folder;
+    const ph::string path = folder / "profile.dat";
+    phtest::writeFile(path, kOldProfile);
+
+    // The disk "fills up" after 64 bytes: the save cannot complete.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ph::logFilePath = "/dev/null";
+        ph::FileWriter* writer = profileWriter(path);
+        const ph::string big(200, 'z');
+        for (int i = 0; i < 20; ++i)
+            ph::writeString(writer, big);
+        writer->Release();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(phtest::readFile(path), kOldProfile);
+    EXPECT_EQ(entriesIn(folder.path()), 1) << "the partial temporary file was removed";
+}
+
+TEST(FileWriterTest, AWriterWhoseFileCannotBeCreatedWritesNothing)
+{
+    phtest::ScratchFolder folder;
+    ph::Pointer<ph::FileWriter> writer =
+        ph::adopt(ph::FileSystem::instance().openWrite(folder / "no/such/folder/file", true));
+    ASSERT_TRUE(writer);
+    EXPECT_FALSE(writer->isOpen());
+    EXPECT_EQ(writer->write("abc", 3), 0);
+    EXPECT_FALSE(writer->seek(0));
+}
+
+TEST(FileWriterTest, PlainWritersSaveWithoutATrailerAndKeepTheFileMode)
+{
+    phtest::ScratchFolder folder;
+    const ph::string path = folder / "plain.txt";
+    phtest::writeFile(path, "old");
+    ::chmod(path.c_str(), 0640);
+    {
+        ph::Pointer<ph::FileWriter> writer = ph::adopt(ph::FileSystem::instance().openWrite(path, true));
+        EXPECT_EQ(writer->write("hello", 5), 5);
+        EXPECT_TRUE(writer->seek(-2));
+        EXPECT_EQ(writer->write("p!", 2), 2);
+    }
+    const Bytes saved = phtest::readFile(path);
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), "help!");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
