@@ -18,9 +18,16 @@ int logLevelTable[5] = {0, 0, 0, 0, 0};
 string logFilePath = "Log.log";
 const string logPattern = "%d{%H:%M:%S.%q} %-5p: %m%n";
 
+namespace {
+
+// Set when the program's LoggingScope has shut log4cplus down.
+bool loggingShutDown = false;
+
+}  // namespace
+
 void startLogging()
 {
-    if (logStarted)
+    if (logStarted || loggingShutDown)
         return;
     try {
         log4cplus::initialize();
@@ -74,9 +81,9 @@ LogRecord::LogRecord()
         startLogging();
 }
 
-LogRecord::LogRecord(LogLevel recordLevel) : LogRecord()
+LogRecord::LogRecord(int recordLevel) : LogRecord()
 {
-    level = recordLevel;
+    level = static_cast<LogLevel>(recordLevel);
 }
 
 LogRecord::~LogRecord()
@@ -94,11 +101,16 @@ struct LoggingScope::Impl {
     log4cplus::Initializer initializer;
 };
 
-LoggingScope::LoggingScope() : impl(new Impl) {}
+LoggingScope::LoggingScope() : impl(new Impl)
+{
+    loggingShutDown = false;
+}
 
 LoggingScope::~LoggingScope()
 {
+    stopLogging();
     delete impl;
+    loggingShutDown = true;
 }
 
 }  // namespace ph

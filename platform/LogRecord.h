@@ -46,7 +46,7 @@ void stopLogging();
 class LogRecord {
 public:
     LogRecord();
-    explicit LogRecord(LogLevel recordLevel);
+    explicit LogRecord(int recordLevel);
     ~LogRecord();
 
     LogRecord(const LogRecord&) = delete;
@@ -78,7 +78,8 @@ private:
 };
 
 // Keeps log4cplus initialised for the run of the program: the entry holds one for as long as
-// it runs, and log4cplus shuts its appenders down when it ends.
+// it runs (the first thing it makes), and log4cplus shuts its appenders down when it ends.
+// Records made after that (from destructors of globals) are dropped.
 class LoggingScope {
 public:
     LoggingScope();
