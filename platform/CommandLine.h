@@ -19,9 +19,9 @@ using OptionMap = std::map<string, string>;
 StringList tokenize(const string& text, string separators, const string& quotes,
                     bool trimUnterminated);
 
-// Reads tokens against a short-option specification ("nl:e:": n is a flag, l and e take an
+// Reads tokens against a short-option string ("nl:e:": n is a flag, l and e take an
 // argument); "--name=value" and "--name" are long options. Flags get the value "true"; the
-// first value of a repeated option is kept; letters outside the specification are stored as
+// first value of a repeated option is kept; letters outside that string are stored as
 // "?". Parsing stops at "-" or "--". Returns the number of values stored (repeats included),
 // or -1 when the last option still waits for its argument (":" is then stored).
 int parseOptions(OptionMap& options, StringList& positional, const StringList& tokens,

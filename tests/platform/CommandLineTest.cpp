@@ -42,7 +42,7 @@ TEST(ParseOptionsTest, Table)
          {{"l", "3"}, {"fullscreen", "1"}, {"n", "true"}}, {}, 3},
         {"argument in the same token", {"-l3", "x"}, {{"l", "3"}}, {"x"}, 1},
         {"argument missing at the end", {"-l"}, {{":", "true"}}, {}, -1},
-        {"letter outside the specification", {"-x"}, {{"?", "true"}}, {}, 1},
+        {"letter outside the option string", {"-x"}, {{"?", "true"}}, {}, 1},
         {"first value wins", {"-l", "1", "-l", "2"}, {{"l", "1"}}, {}, 2},
         {"a lone dash stops the parse", {"a", "-", "-l", "3"}, {}, {"a"}, 0},
         {"a double dash stops the parse", {"--", "-n"}, {}, {}, 0},
