@@ -63,7 +63,7 @@ TEST(ParseOptionsTest, Table)
     }
 }
 
-TEST(ParseOptionsTest, LastLetterOfTheSpecificationIsAFlag)
+TEST(ParseOptionsTest, LastLetterOfTheOptionStringIsAFlag)
 {
     ph::OptionMap options;
     ph::StringList positional;
