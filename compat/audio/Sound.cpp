@@ -1,0 +1,238 @@
+#include "compat/audio/Sound.h"
+
+#include "compat/audio/SndFileSource.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace audiere::detail {
+
+namespace {
+
+// Decoded ahead per stream: about a third of a second at 44.1 kHz, several SDL buffers.
+constexpr int StreamCapacity = 16384;
+constexpr int DecodeChunk = 16384;
+
+std::string describe(SampleSource* source)
+{
+    if (auto* file = dynamic_cast<SndFileSource*>(source))
+        return "\"" + file->path() + "\"";
+    return "(sample source)";
+}
+
+void logError(SampleSource* source, const std::string& what)
+{
+    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Cannot play sound " << describe(source) << ": " << what);
+}
+
+bool decodeWhole(SampleSource* source, Voice& v)
+{
+    source->reset();
+    const int ch = v.channels;
+    std::size_t frames = 0;
+    for (;;) {
+        v.pcm.resize((frames + DecodeChunk) * ch);
+        int got = source->read(DecodeChunk, v.pcm.data() + frames * ch);
+        if (got <= 0)
+            break;
+        frames += std::size_t(got);
+    }
+    v.pcm.resize(frames * ch);
+    v.pcm.shrink_to_fit();
+    source->reset();
+
+    auto* file = dynamic_cast<SndFileSource*>(source);
+    if (file && file->hasFailed()) {
+        logError(source, "decoding failed");
+        return false;
+    }
+    if (frames == 0) {
+        logError(source, "the file holds no sound");
+        return false;
+    }
+    // Formats with an exact length that decode clearly less than it lost their end.
+    std::size_t announced = std::size_t(std::max(0, source->getLength()));
+    if (file && file->lengthIsExact() && frames + std::max<std::size_t>(4096, announced / 50) < announced) {
+        logError(source, "the file is truncated (" + std::to_string(frames) + " of " +
+                             std::to_string(source->getLength()) + " frames)");
+        return false;
+    }
+    if (frames > std::size_t(INT32_MAX)) {
+        logError(source, "the sound is too long");
+        return false;
+    }
+    v.length = int(frames);
+    return true;
+}
+
+}  // namespace
+
+Sound* Sound::open(DeviceCore& device, SampleSource* source, bool streaming)
+{
+    if (!source)
+        return nullptr;
+    std::shared_ptr<Mixer> mixer = device.mixer();
+    auto v = std::make_shared<Voice>();
+    SampleFormat format = SF_S16;
+    source->getFormat(v->channels, v->sampleRate, format);
+    if (v->channels <= 0 || v->sampleRate <= 0 || format != SF_S16) {
+        logError(source, "unsupported sample format");
+        return nullptr;
+    }
+    v->step = (std::uint64_t(v->sampleRate) << 32) / std::uint64_t(mixer->sampleRate);
+    v->streamed = streaming || !source->isSeekable();
+    if (v->streamed) {
+        v->source = source;
+        v->seekable = source->isSeekable();
+        v->length = std::max(0, source->getLength());
+        v->capacity = StreamCapacity;
+        v->ring.assign(std::size_t(v->capacity + 1) * v->channels, 0);
+        v->ringSource.assign(std::size_t(v->capacity), 0);
+        v->pendingSeek = v->seekable ? 0 : -1;
+        mixer->add(v);
+        // Decode the first part now, so that play starts at once.
+        mixer->refill(*v);
+        if (v->available == 0) {
+            mixer->remove(v.get());
+            logError(source, "the stream holds no sound");
+            return nullptr;
+        }
+    } else {
+        if (!decodeWhole(source, *v))
+            return nullptr;
+        mixer->add(v);
+    }
+    return new Sound(std::move(mixer), std::move(v));
+}
+
+Sound::Sound(std::shared_ptr<Mixer> m, std::shared_ptr<Voice> v) : mixer(std::move(m)), voice(std::move(v)) {}
+
+Sound::~Sound()
+{
+    mixer->remove(voice.get());
+}
+
+void Sound::play()
+{
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    if (voice->attached)
+        voice->playing = true;
+}
+
+void Sound::stop()
+{
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    voice->playing = false;
+}
+
+bool Sound::isPlaying()
+{
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    return voice->playing;
+}
+
+void Sound::reset()
+{
+    setPosition(0);
+}
+
+void Sound::setRepeat(bool repeat)
+{
+    {
+        std::lock_guard<std::mutex> lock(mixer->mutex);
+        Voice& v = *voice;
+        if (v.repeat == repeat)
+            return;
+        v.repeat = repeat;
+        if (!v.streamed)
+            return;
+        // Whatever the decoder has in flight was decoded under the old rule.
+        ++v.generation;
+        if (repeat) {
+            if (v.atEof && !v.failed)
+                v.ending = false;  // the decoder continues from the first frame
+        } else {
+            // Cut the decoded data where it loops back to the start.
+            const int cap = v.capacity;
+            int read = int(v.pos >> 32);
+            for (int k = 1; k < v.available; ++k) {
+                int prev = (read + k - 1) % cap;
+                int cur = (read + k) % cap;
+                if (v.ringSource[std::size_t(cur)] != v.ringSource[std::size_t(prev)] + 1) {
+                    v.available = k;
+                    v.ending = true;
+                    v.atEof = true;
+                    break;
+                }
+            }
+            if (v.atEof)
+                v.ending = true;
+        }
+        mixer->requestDecode();
+    }
+    mixer->notify();
+}
+
+bool Sound::getRepeat()
+{
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    return voice->repeat;
+}
+
+void Sound::setVolume(float volume)
+{
+    if (std::isnan(volume))
+        volume = 0.0f;
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    voice->volume = volume;
+}
+
+float Sound::getVolume()
+{
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    return voice->volume;
+}
+
+bool Sound::isSeekable()
+{
+    return !voice->streamed || voice->seekable;
+}
+
+int Sound::getLength()
+{
+    return voice->length;
+}
+
+void Sound::setPosition(int position)
+{
+    Voice& v = *voice;
+    if (v.streamed && !v.seekable)
+        return;
+    position = std::max(position, 0);
+    if (v.length > 0)
+        position = std::min(position, v.length);
+    {
+        std::lock_guard<std::mutex> lock(mixer->mutex);
+        if (!v.streamed) {
+            v.pos = std::uint64_t(position) << 32;
+            return;
+        }
+        if (position == mixer->positionOf(v))
+            return;  // keep what is decoded: no gap when a paused sound resumes
+        mixer->clearStream(v, position);
+    }
+    mixer->notify();
+}
+
+int Sound::getPosition()
+{
+    std::lock_guard<std::mutex> lock(mixer->mutex);
+    return mixer->positionOf(*voice);
+}
+
+}  // namespace audiere::detail
