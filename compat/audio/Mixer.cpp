@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace audiere::detail {
 
 namespace {
@@ -35,9 +39,49 @@ void mixSpan(const std::int16_t* d, int stride, std::uint64_t& pos, std::uint64_
         pos += std::uint64_t(count) << 32;
         return;
     }
+#if defined(__SSE2__)
+    if (CH == 2) {
+        // Both channels of a frame and of its successor in one register: [l0 r0 l1 r1].
+        const __m128 g = _mm_set1_ps(gain);
+        std::uint64_t p = pos;
+        int j = 0;
+        // Two output frames per round: [l0 r0 l1 r1] of each, blended into one register.
+        for (; j + 1 < count; j += 2) {
+            const std::int16_t* a = d + (p >> 32) * 2;
+            float fa = float(std::uint32_t(p)) * FracScale;
+            p += step;
+            const std::int16_t* b = d + (p >> 32) * 2;
+            float fb = float(std::uint32_t(p)) * FracScale;
+            p += step;
+            __m128i both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+            __m128 sa = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(both, both), 16));
+            __m128 sb = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(both, both), 16));
+            __m128 cur = _mm_movelh_ps(sa, sb);
+            __m128 next = _mm_movehl_ps(sb, sa);
+            __m128 f = _mm_set_ps(fb, fb, fa, fa);
+            __m128 v = _mm_mul_ps(_mm_add_ps(cur, _mm_mul_ps(_mm_sub_ps(next, cur), f)), g);
+            _mm_storeu_ps(out + 2 * j, _mm_add_ps(_mm_loadu_ps(out + 2 * j), v));
+        }
+        for (; j < count; ++j) {
+            const std::int16_t* a = d + (p >> 32) * 2;
+            __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+            __m128 s = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16));
+            __m128 next = _mm_movehl_ps(s, s);
+            __m128 f = _mm_set1_ps(float(std::uint32_t(p)) * FracScale);
+            __m128 v = _mm_mul_ps(_mm_add_ps(s, _mm_mul_ps(_mm_sub_ps(next, s), f)), g);
+            __m128 o = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + 2 * j)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * j), _mm_castps_si128(_mm_add_ps(o, v)));
+            p += step;
+        }
+        pos = p;
+        return;
+    }
+#endif
+    std::uint64_t p = pos;
     for (int j = 0; j < count; ++j) {
-        const std::int16_t* a = d + (pos >> 32) * stride;
-        float f = float(pos & FracMask) * FracScale;
+        const std::int16_t* a = d + (p >> 32) * stride;
+        float f = float(std::uint32_t(p)) * FracScale;
         float l0 = a[0];
         float l = (l0 + (a[stride] - l0) * f) * gain;
         float r = l;
@@ -47,8 +91,9 @@ void mixSpan(const std::int16_t* d, int stride, std::uint64_t& pos, std::uint64_
         }
         out[2 * j] += l;
         out[2 * j + 1] += r;
-        pos += step;
+        p += step;
     }
+    pos = p;
 }
 
 void dispatchSpan(int channels, const std::int16_t* d, std::uint64_t& pos, std::uint64_t step,
