@@ -7,8 +7,6 @@
 
 namespace pr {
 
-class DX8RenderTarget;
-
 class DX8Renderer : public Renderer {
 public:
     explicit DX8Renderer(IDirect3DDevice8* device);
