@@ -10,7 +10,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 
@@ -464,4 +466,43 @@ TEST(AudioDevice, OpensThroughSdlOrReportsNoDevice)
     }
     setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "every failed or closed device gives the subsystem back";
+}
+
+TEST(AudioDevice, StateChangesWhileTheDeviceMixesAndDecodes)
+{
+    log4cplus::Initializer init;
+    TempDir dir;
+    writeRamp(dir.file("long.wav"), 100000, 2);
+    writeRamp(dir.file("short.wav"), 3000, 1, 22050);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioDevicePtr device(AdrOpenDevice(nullptr, ""));
+    ASSERT_TRUE(device);
+    std::vector<OutputStreamPtr> sounds;
+    for (int k = 0; k < 6; ++k) {
+        SampleSourcePtr source(AdrOpenSampleSource(dir.file(k % 2 ? "long.wav" : "short.wav").c_str(), FF_AUTODETECT));
+        sounds.push_back(AdrOpenSound(device.get(), source.get(), k < 3));
+        ASSERT_TRUE(sounds.back());
+    }
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        OutputStream& s = *sounds[next() % sounds.size()];
+        switch (next() % 7) {
+        case 0: s.play(); break;
+        case 1: s.stop(); break;
+        case 2: s.setPosition(int(next() % 100000)); break;
+        case 3: s.setRepeat(next() % 2); break;
+        case 4: s.setVolume(float(next() % 100) / 100.0f); break;
+        case 5: s.reset(); break;
+        case 6: EXPECT_GE(s.getPosition(), 0); break;
+        }
+        if (next() % 50 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Released in the middle of playback, some before and some after the device.
+    sounds[0]->play();
+    sounds.erase(sounds.begin());
+    device = nullptr;
+    sounds.clear();
 }
