@@ -18,6 +18,9 @@ using namespace audiotest;
 
 namespace {
 
+// One for the whole run: log4cplus cannot start again once it has shut down.
+log4cplus::Initializer logInit;
+
 class AudioManagerPlayback : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,7 +59,6 @@ protected:
         return all;
     }
 
-    log4cplus::Initializer logInit;
     TempDir dir;
     audiere::ManualDevicePtr device;
     audiere::OpenHooks hooks;
