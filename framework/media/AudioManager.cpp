@@ -1,6 +1,7 @@
 #include "framework/media/AudioManager.h"
 
 #include "platform/FileSystem.h"
+#include "platform/LogRecord.h"
 #include "platform/PathResolver.h"
 
 namespace wf {
@@ -32,6 +33,9 @@ AudioManagerImpl::~AudioManagerImpl()
 
 bool AudioManagerImpl::init()
 {
+    // Opening a second device would leave every loaded track on the first one, silent.
+    if (device)
+        return true;
     device = audiere::AdrOpenDevice(nullptr, "global=false");
     return static_cast<bool>(device);
 }
@@ -62,12 +66,16 @@ AudioTrack* AudioManagerImpl::loadTrack(TrackMap& map, const ph::string& name, c
     if (!device)
         return nullptr;
     const ph::string path = ph::resolvePath(ph::FileSystem::instance().baseDirectory + file);
+    // The audio library logs why a file cannot be played; this record names the track too and
+    // makes sure the log is running.
     audiere::SampleSourcePtr source(audiere::AdrOpenSampleSource(path.c_str(), audiere::FF_AUTODETECT));
-    if (!source)
+    audiere::OutputStreamPtr stream;
+    if (source)
+        stream = audiere::AdrOpenSound(device.get(), source.get(), streaming);
+    if (!stream) {
+        PH_LOG(ph::LogError) << "Cannot load sound \"" << name << "\" from \"" << file << "\"";
         return nullptr;
-    audiere::OutputStreamPtr stream(audiere::AdrOpenSound(device.get(), source.get(), streaming));
-    if (!stream)
-        return nullptr;
+    }
     auto track = ph::adopt(new AudioTrackImpl(name, stream.get(), getter, source.get()));
     AudioTrack* result = track.get();
     map.emplace(name, std::move(track));

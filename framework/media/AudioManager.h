@@ -3,7 +3,7 @@
 // a table of named tracks each, the per-frame fades, and the pause on focus loss.
 //
 // A missing device or file gives no track; callers skip their work when a lookup returns null.
-// The service reports nothing itself: the audio library logs the files it cannot read.
+// A file that cannot be played gets an error record; the player is never told.
 
 #include "compat/audio/audiere.h"
 #include "framework/media/AudioTrack.h"
@@ -27,7 +27,7 @@ public:
     // The one service, a wf::AudioManagerImpl built on first use.
     static AudioManager& instance();
 
-    // Opens the audio device; false when there is none.
+    // Opens the audio device (once; later calls keep it); false when there is none.
     virtual bool init() = 0;
     // Gives the device up.
     virtual void shutdown() = 0;

@@ -338,6 +338,7 @@ TEST_F(AudioLayer, DetectsTheFormatFromTheContents)
         {"ogg.snd", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
         {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         {"opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+        {"mp3.bin", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,7 +354,8 @@ TEST_F(AudioLayer, DetectsTheFormatFromTheContents)
         EXPECT_EQ(format, SF_S16);
         OutputStreamPtr s = AdrOpenSound(device.get(), source.get(), false);
         ASSERT_TRUE(s);
-        EXPECT_NEAR(s->getLength(), 20000, 1);
+        // MPEG lengths may be off by up to a frame of the codec.
+        EXPECT_NEAR(s->getLength(), 20000, (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG ? 1152 : 1);
     }
 }
 

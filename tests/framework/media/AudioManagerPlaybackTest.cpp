@@ -116,7 +116,8 @@ TEST_F(AudioManagerPlayback, BadFilesFailAndTheOthersPlayOn)
         EXPECT_EQ(manager().addSound(file, file), nullptr);
         EXPECT_EQ(manager().addMusic(file, file), nullptr);
         EXPECT_EQ(manager().getSound(file), nullptr);
-        EXPECT_TRUE(log.contains(file)) << "an error record names the file";
+        EXPECT_TRUE(log.contains(dir.file(file))) << "the audio library says which file failed";
+        EXPECT_TRUE(log.contains("Cannot load sound \"" + std::string(file) + "\"")) << "and the manager names the track";
     }
     auto out = mix(600);
     EXPECT_NEAR(out[1000], level(8000), 1e-6f);

@@ -169,7 +169,12 @@ TEST_F(AudioManagerTest, InitOpensTheDefaultDeviceOnce)
     initDevice();
     EXPECT_EQ(deviceName, "(null)");
     EXPECT_EQ(deviceParams, "global=false");
-    EXPECT_NE(manager().getDevice(), nullptr);
+    audiere::AudioDevice* first = manager().getDevice();
+    EXPECT_NE(first, nullptr);
+    deviceName.clear();
+    EXPECT_TRUE(manager().init());
+    EXPECT_EQ(manager().getDevice(), first) << "a second init keeps the device";
+    EXPECT_TRUE(deviceName.empty());
     manager().shutdown();
     EXPECT_EQ(manager().getDevice(), nullptr);
 }
