@@ -65,12 +65,18 @@ GE_Impl::GE_Impl()
     moduleHandle = GetModuleHandleA(nullptr);
     baseDirectory = ph::programFolder() + "/";
     cursorHandle = LoadCursorA(nullptr, IDC_ARROW);
+    // The result buffers keep their storage, so a pointer handed out earlier shows the next
+    // result instead of dangling.
+    iniBuffer.reserve(iniValueLength + 1);
+    pathBuffer.reserve(maxPathLength + 1);
     D3DXMatrixIdentity(&viewMatrix);
     D3DXMatrixIdentity(&projectionMatrix);
 }
 
 GE_Impl::~GE_Impl()
 {
+    // A device made without a window of ours (as tests do) still goes with the engine.
+    Gfx_ReleaseDevice();
     Input_ResetFrame();
 }
 

@@ -56,6 +56,7 @@ public:
     // Longest path that the path settings and Resource_BuildPath accept; a longer one is
     // refused with an error, never cut.
     static constexpr std::size_t maxPathLength = 259;
+    static constexpr std::size_t iniValueLength = 255;  // longest text Ini_ReadString gives
     static constexpr int maxBatchQuads = 1000;
     static constexpr int vertexBufferSize = 4000;  // vertices
 

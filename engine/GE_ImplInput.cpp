@@ -308,12 +308,13 @@ LRESULT GE_Impl::System_HandleMessage(HWND window, UINT message, WPARAM wParam, 
         if (direct3d && nowActive != active)
             System_OnFocusChange(nowActive);
         if (restoreFullscreenPending && windowed) {
-            if (nowActive)
+            if (nowActive) {
                 modeSwitchDeadline = Timer_GetElapsed() + 1.0f;
-            else if (modeSwitchDeadline > 0.0f)
-                ShowWindow(window, SW_MINIMIZE);
-            else
+            } else {
+                if (modeSwitchDeadline > 0.0f)
+                    ShowWindow(window, SW_MINIMIZE);
                 modeSwitchDeadline = -1.0f;
+            }
         } else {
             modeSwitchDeadline = -1.0f;
         }

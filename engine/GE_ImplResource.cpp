@@ -11,6 +11,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +125,7 @@ const char* GE_Impl::Ini_ReadString(const char* section, const char* key, const 
 {
     const char* fallback = defaultValue ? defaultValue : "";
     if (iniPath.empty()) {
-        iniBuffer = fallback;
+        iniBuffer.assign(fallback, std::min(std::strlen(fallback), iniValueLength));
     } else {
         char text[256] = {};
         GetPrivateProfileStringA(section, key, fallback, text, sizeof text, iniPath.c_str());

@@ -34,6 +34,10 @@ GE_StringTable::GE_StringTable(const char* path) : engine(GE_Acquire())
     parse(text ? text : "", length > 0 ? static_cast<std::size_t>(length) : 0, name);
 }
 
+GE_StringTable::GE_StringTable() : engine(GE_Acquire())
+{
+}
+
 GE_StringTable::~GE_StringTable()
 {
     if (engine)

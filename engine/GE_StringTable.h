@@ -20,6 +20,8 @@ public:
     // gives an empty table; a file of the wrong format gives the entries read before the fault
     // and an error record.
     explicit GE_StringTable(const char* path);
+    // An empty table.
+    GE_StringTable();
     ~GE_StringTable();
 
     GE_StringTable(const GE_StringTable&) = delete;
