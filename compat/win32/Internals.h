@@ -6,10 +6,13 @@
 #include <SDL.h>
 
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace compat::win32 {
 
-// A path as the program gives it (backslashes or slashes) in POSIX form.
+// A path as the program gives it (backslashes or slashes, any ASCII case) as the POSIX path of
+// the existing entry, or of the entry to create in an existing folder.
 std::string toPosixPath(const char* path);
 // A POSIX path in the form this layer hands out: backslashes as separators.
 std::string toWindowsPath(const std::string& path);
@@ -18,8 +21,17 @@ std::string programFolder();
 // The module handle of the program itself (GetModuleHandleA(NULL)).
 HMODULE programModuleHandle();
 
+// To call after creating or deleting files, so that later look-ups see the change.
+void pathsChanged();
+
 // Case-insensitive comparison of ASCII text.
 bool equalsNoCase(const std::string& a, const std::string& b);
+
+// The SDL window of a live window handle, or null.
+SDL_Window* sdlWindowOf(HWND hwnd);
+
+// No display to show anything on, or the tests' switch: nothing may wait for a person.
+bool headless();
 
 // Keyboard state, kept by the message pump (Keyboard.cpp).
 void keyboardInit();
@@ -54,5 +66,19 @@ void keyboardInput(BYTE vk, BYTE scan, bool extended, bool up, bool repeat, bool
 // Translates one SDL event into window messages (EventTranslator.cpp).
 void translateEvent(const SDL_Event& event);
 void translatorReset();
+
+// Programs started without a shell (Process.cpp): the argument vector goes to the program as it
+// is. Returns the process id, or -1 with errno set.
+pid_t spawnProgram(const std::string& path, const std::vector<std::string>& args, bool searchPath,
+                   const char* workingDirectory, char* const* environment);
+// Waits for the process to end, at most timeoutMs (negative: without limit); EINTR is retried.
+// 1 with the wait status once it has ended, 0 when the time ran out, -1 on error.
+int waitForProcess(pid_t pid, int timeoutMs, int* status);
+// Collects the process's exit in the background, so that it leaves no zombie.
+void reapInBackground(pid_t pid);
+// A command line split into arguments as Windows programs split theirs.
+std::vector<std::string> splitCommandLine(const std::string& line);
+// The executable named so in one of the PATH folders.
+bool findOnPath(const std::string& name, std::string* path);
 
 }  // namespace compat::win32

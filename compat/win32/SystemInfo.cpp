@@ -1,6 +1,8 @@
 // Errors, module names, time, version and memory, and the path helpers of the layer.
 #include "compat/win32/Internals.h"
 
+#include "platform/PathResolver.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -31,10 +33,11 @@ std::string executablePath() {
 namespace compat::win32 {
 
 std::string toPosixPath(const char* path) {
-    std::string p = path ? path : "";
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
+    if (!path || !*path) return std::string();
+    return ph::resolvePath(path);
 }
+
+void pathsChanged() { ph::invalidatePathCache(); }
 
 std::string toWindowsPath(const std::string& path) {
     std::string p = path;

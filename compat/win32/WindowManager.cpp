@@ -379,6 +379,8 @@ SDL_GLContext glContext(HWND hwnd) {
     return w ? w->gl : nullptr;
 }
 
+SDL_Window* sdlWindowOf(HWND hwnd) { return sdlWindow(hwnd); }
+
 HWND windowFromSdl(SDL_Window* window) { return WindowManager::instance().findSdlWindow(window); }
 
 }  // namespace compat::win32
