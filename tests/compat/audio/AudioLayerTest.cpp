@@ -384,6 +384,43 @@ TEST_F(AudioLayer, BadFilesFailWithAnErrorRecord)
     EXPECT_EQ(log.errors().size(), 1u);
 }
 
+TEST_F(AudioLayer, FilesDamagedInTheMiddleNeverBreakOtherSounds)
+{
+    writeConstant(dir.file("c.wav"), 100, 1000);
+    OutputStreamPtr good = load(dir.file("c.wav"), false);
+    good->setRepeat(true);
+    good->play();
+    struct Case { const char* name; int format; } cases[] = {
+        {"d.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"d.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRamp(dir.file(c.name), 60000, 2, 44100, c.format);
+        std::fstream f(dir.file(c.name), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(0, std::ios::end);
+        auto size = long(f.tellg());
+        f.seekp(size / 3);
+        for (long k = 0; k < size / 4; ++k)
+            f.put(char(k * 131 + 7));
+        f.close();
+        for (bool streaming : {false, true}) {
+            OutputStreamPtr s = load(dir.file(c.name), streaming);
+            if (!s)
+                continue;  // refused with an error record: fine
+            s->play();
+            auto out = mixStreaming(70000, 4096);
+            EXPECT_FALSE(s->isPlaying());
+            for (float v : out)
+                ASSERT_TRUE(std::isfinite(v));
+            EXPECT_NEAR(out[2 * 69999], level(1000), 0.5f);
+        }
+    }
+    EXPECT_TRUE(good->isPlaying());
+    EXPECT_NEAR(mix(1)[0], level(1000), 1e-6f);
+}
+
 namespace {
 
 // A source that cannot seek, or that stops delivering after `breakAt` frames.
