@@ -51,7 +51,7 @@ int GE_ReferenceCount();
 // The extra milliseconds per frame that adaptive pacing asks for.
 unsigned gePacingDelay(unsigned frameTimeMs, GE_PacingState* state, unsigned fixedPeriodMs);
 
-class GE_Impl : public GE {
+class GE_Impl final : public GE {
 public:
     // Longest path that the path settings and Resource_BuildPath accept; a longer one is
     // refused with an error, never cut.
@@ -317,6 +317,9 @@ private:
     void applyTextureFilter();
     void applyTextureAddress();
     void setTexture2Transform(const GE_Quad& quad);
+    // Flushes and binds what a quad that differs from the batch needs; false when the vertex
+    // buffer is lost.
+    bool startQuadBatch(const GE_Quad& quad);
     bool readDesktopFormat(D3DFORMAT& format);
     const char* findNext(bool folders);
 };

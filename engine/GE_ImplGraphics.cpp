@@ -506,31 +506,44 @@ void GE_Impl::Gfx_SubmitQuad(const GE_Quad* quad)
 {
     if (!vertexArray || !quad || clipEmpty)
         return;
-    if (batchPrimType != 4 || batchCount >= maxBatchQuads || quad->texture != batchTexture ||
-        quad->texture2 != batchTexture2 || quad->blend != batchBlend) {
-        Gfx_FlushBatch(false);
-        if (!vertexArray)
+    // The common case, a quad like the one before it, only copies its vertices.
+    if (__builtin_expect(batchPrimType != 4 || batchCount >= maxBatchQuads || quad->texture != batchTexture ||
+                             quad->texture2 != batchTexture2 || quad->blend != batchBlend || quad->texture2,
+                         0)) {
+        if (!startQuadBatch(*quad))
             return;
-        batchPrimType = 4;
-        if (quad->blend != batchBlend)
-            Gfx_ApplyBlend(quad->blend);
-        if (quad->texture != batchTexture) {
-            device->SetTexture(0, quad->texture);
-            batchTexture = quad->texture;
-        }
-        if (quad->texture2 != batchTexture2) {
-            device->SetTexture(1, quad->texture2);
-            batchTexture2 = quad->texture2;
-        }
-    }
-    if (quad->texture2) {
-        Gfx_FlushBatch(false);
-        if (!vertexArray)
-            return;
-        setTexture2Transform(*quad);
     }
     std::memcpy(vertexArray + batchCount * 4, quad->v, sizeof(quad->v));
     ++batchCount;
+}
+
+bool GE_Impl::startQuadBatch(const GE_Quad& quad)
+{
+    if (batchPrimType != 4 || batchCount >= maxBatchQuads || quad.texture != batchTexture ||
+        quad.texture2 != batchTexture2 || quad.blend != batchBlend) {
+        Gfx_FlushBatch(false);
+        if (!vertexArray)
+            return false;
+        batchPrimType = 4;
+        if (quad.blend != batchBlend)
+            Gfx_ApplyBlend(quad.blend);
+        if (quad.texture != batchTexture) {
+            device->SetTexture(0, quad.texture);
+            batchTexture = quad.texture;
+        }
+        if (quad.texture2 != batchTexture2) {
+            device->SetTexture(1, quad.texture2);
+            batchTexture2 = quad.texture2;
+        }
+    }
+    // A quad with a second texture is drawn alone, with its own stage-1 matrix.
+    if (quad.texture2) {
+        Gfx_FlushBatch(false);
+        if (!vertexArray)
+            return false;
+        setTexture2Transform(quad);
+    }
+    return true;
 }
 
 void GE_Impl::Gfx_DrawQuad(const GE_Quad* quad)
