@@ -24,9 +24,11 @@ TEST(SdlDiskOutput, WritesTheMixedLevel)
     std::string output = dir.file("out.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);  // do not wait in real time between buffers
+    setenv("SDL_DISKAUDIODELAY", "5", 1);  // about five times real time
 
-    writeConstant(dir.file("c.wav"), 8000, 16384);
+    // Longer than a stream decodes ahead, so the device's decoder thread has to keep up.
+    const long frames = 40000;
+    writeConstant(dir.file("c.wav"), frames, 16384);
     {
         AudioDevicePtr device(AdrOpenDevice(nullptr, "global=false"));
         ASSERT_TRUE(device) << SDL_GetError();
@@ -55,6 +57,6 @@ TEST(SdlDiskOutput, WritesTheMixedLevel)
             ++atLevel;
     }
     EXPECT_NEAR(peak, 0.25f, 1e-4f);
-    // 8000 frames at 44.1 kHz, both channels; the device may run at another rate.
-    EXPECT_GT(atLevel, 2 * 8000 / 2);
+    // Every frame of the sound reaches the file (the disk device takes our 44.1 kHz).
+    EXPECT_GE(atLevel, long(2 * frames * 0.99));
 }
