@@ -1,10 +1,13 @@
 #include "engine/GE_Impl.h"
 
 #include "EngineTestSupport.h"
+#include "compat/win32/SdlBridge.h"
 #include "compat/win32/TestHooks.h"
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -427,6 +430,75 @@ TEST(EngineSound, DormantLayerAnswersEmptyValues)
     EXPECT_EQ(engine->Channel_GetLength(1), -1.0f);
     EXPECT_EQ(engine->Channel_GetPos(1), -1.0f);
     engine->Channel_StopAll();
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the layer whose procedure feeds the engine and follows its activation.
+LRESULT testWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    GE_Impl* engine = GE_Acquire();
+    LRESULT result;
+    if (message == WM_ACTIVATE) {
+        engine->System_OnFocusChange(LOWORD(wParam) != WA_INACTIVE);
+        result = 0;
+    } else {
+        result = engine->System_HandleMessage(hwnd, message, wParam, lParam);
+    }
+    engine->Interface_Release();
+    return result;
+}
+
+TEST_F(FrameLoopTest, InputQueuedWhileInactiveIsDropped)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &testWindowProc;
+    wc.lpszClassName = "EngineLoopTest";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "EngineLoopTest", "test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    engine->hwnd = window;
+    hooks::injectWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_Window* sdl = compat::win32::sdlWindow(window);
+    ASSERT_NE(sdl, nullptr);
+    const Uint32 windowId = SDL_GetWindowID(sdl);
+
+    std::thread later;
+    std::vector<int> typesInFrame2;
+    loop.frame = [&](int n) {
+        if (n == 1) {
+            // The player leaves the window, moves the mouse over it while it is inactive, and
+            // comes back a moment later.
+            hooks::injectWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+            hooks::injectMouseMotion(window, 20, 30);
+            later = std::thread([windowId] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.windowID = windowId;
+                e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+                SDL_PushEvent(&e);
+            });
+            return false;
+        }
+        GE_InputEvent event;
+        while (engine->Input_PopEvent(&event))
+            typesInFrame2.push_back(event.type);
+        return true;
+    };
+    engine->System_Start();
+    later.join();
+    EXPECT_EQ(loop.frames, 2);
+    EXPECT_TRUE(typesInFrame2.empty());
+    float x = 0, y = 0;
+    engine->Input_GetMouseXY(&x, &y);
+    EXPECT_EQ(x, 20.0f);  // the position itself is kept
+    engine->hwnd = nullptr;
+    DestroyWindow(window);
+    UnregisterClassA("EngineLoopTest", nullptr);
 }
 
 }  // namespace
