@@ -19,6 +19,13 @@
 using namespace audiere;
 using namespace audiotest;
 
+// libsndfile leaks the Vorbis decoder state of an Ogg file it fails to open. The project's
+// suppression list says so too; this keeps the test quiet however it is run.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libvorbis\n";
+}
+
 namespace {
 
 log4cplus::Initializer logInit;
