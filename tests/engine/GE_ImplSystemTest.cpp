@@ -1,6 +1,7 @@
 #include "engine/GE_Impl.h"
 
 #include "EngineTestSupport.h"
+#include "compat/d3d8/RecordingDevice.h"
 #include "compat/win32/SdlBridge.h"
 #include "compat/win32/TestHooks.h"
 
@@ -499,6 +500,57 @@ TEST_F(FrameLoopTest, InputQueuedWhileInactiveIsDropped)
     engine->hwnd = nullptr;
     DestroyWindow(window);
     UnregisterClassA("EngineLoopTest", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineInitiate, OwnWindowSetUpFeedsTheQueueThroughTheEngineProcedure)
+{
+    hooks::resetInputState();
+    compat::d3d8::selectRecordingDevice(true);
+    {
+        // The sound layer is wanted by default and cannot start here: the set-up fails whole.
+        EngineRef engine;
+        engine->windowed = true;
+        EXPECT_FALSE(engine->System_Initiate());
+        EXPECT_STREQ(engine->System_GetErrorText(), "Can't load BASS.DLL");
+        EXPECT_EQ(engine->hwnd, nullptr);
+        EXPECT_EQ(engine->device, nullptr);
+    }
+    hooks::resetInputState();
+    EngineRef engine;
+    engine->windowed = true;
+    engine->System_SetBoolState(GE_BoolState::SoundEnabled, false);
+    engine->System_SetStringState(GE_StringState::WindowTitle, "Engine test");
+    ASSERT_TRUE(engine->System_Initiate()) << engine->System_GetErrorText();
+    ASSERT_NE(engine->hwnd, nullptr);
+    ASSERT_NE(engine->device, nullptr);
+    EXPECT_EQ(engine->System_GetHwndState(GE_HwndState::MainWindow), engine->hwnd);
+    EXPECT_EQ(engine->windowedStyle, static_cast<DWORD>(WS_POPUP | WS_SYSMENU | WS_BORDER | WS_DLGFRAME | WS_MINIMIZEBOX | WS_VISIBLE));
+
+    static std::vector<GE_InputEvent> seen;
+    static int frames = 0;
+    seen.clear();
+    frames = 0;
+    hooks::injectKey(engine->hwnd, SDL_SCANCODE_G, true);
+    hooks::injectKey(engine->hwnd, SDL_SCANCODE_G, false);
+    engine->System_SetFuncState(GE_FuncState::FrameCallback, [] {
+        GE_Impl* e = GE_Acquire();
+        GE_InputEvent event;
+        while (e->Input_PopEvent(&event))
+            seen.push_back(event);
+        e->Interface_Release();
+        return ++frames == 2;
+    });
+    engine->System_Start();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, GE_InputEventType::KeyDown);
+    EXPECT_EQ(seen[0].key, 'G');
+    EXPECT_EQ(seen[0].chr, 'g');
+    EXPECT_EQ(seen[1].type, GE_InputEventType::KeyUp);
+    compat::d3d8::selectRecordingDevice(false);
 }
 
 }  // namespace
