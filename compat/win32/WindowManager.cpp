@@ -45,6 +45,10 @@ bool WindowManager::ensureVideo() {
         LOG4CPLUS_ERROR(logger(), "Win32 layer: cannot start SDL video: " << SDL_GetError());
         return false;
     }
+    // The GL driver stays loaded for the whole run: windows come and go (a display-mode switch,
+    // the tests), and reloading the driver for each would cost time and drop its state.
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+        LOG4CPLUS_WARN(logger(), "Win32 layer: no OpenGL library: " << SDL_GetError());
     keyboardInit();
     return true;
 }
