@@ -51,9 +51,7 @@ DeviceBase::DeviceBase(IDirect3D8* d3d, const D3DCAPS8& caps, std::shared_ptr<Re
 }
 
 DeviceBase::~DeviceBase() {
-    releaseBindings();
-    backBuffer_.reset(nullptr);
-    autoDepth_.reset(nullptr);
+    releaseAll();
     link_->device = nullptr;
     if (d3d_) d3d_->Release();
 }
@@ -64,6 +62,12 @@ void DeviceBase::releaseBindings() {
     indices_.reset(nullptr);
     renderTarget_.reset(nullptr);
     depthStencil_.reset(nullptr);
+}
+
+void DeviceBase::releaseAll() {
+    releaseBindings();
+    backBuffer_.reset(nullptr);
+    autoDepth_.reset(nullptr);
 }
 
 void DeviceBase::record(RecordedCall call) {

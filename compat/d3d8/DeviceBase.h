@@ -150,6 +150,9 @@ protected:
     virtual void onForget(const void*) {}
 
     void record(RecordedCall call);
+    // Drops every binding, the back buffer and the depth buffer (for a subclass that must free
+    // them before its own resources go).
+    void releaseAll();
 
 private:
     HRESULT completeParameters(D3DPRESENT_PARAMETERS* pp);

@@ -1,0 +1,496 @@
+#include "compat/d3d8/GLDevice.h"
+
+#include "compat/d3d8/GLImage.h"
+#include "compat/d3d8/PixelFormat.h"
+
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace compat::d3d8 {
+
+namespace {
+
+constexpr size_t kVertexRing = 4 << 20;
+constexpr size_t kIndexRing = 1 << 20;
+
+GLenum blendFactor(DWORD f) {
+    switch (f) {
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_ONE:
+            return GL_ONE;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case D3DBLEND_SRCALPHASAT:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return GL_ONE;
+    }
+}
+
+GLenum blendEquation(DWORD op) {
+    switch (op) {
+        case D3DBLENDOP_SUBTRACT:
+            return GL_FUNC_SUBTRACT;
+        case D3DBLENDOP_REVSUBTRACT:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case D3DBLENDOP_MIN:
+            return GL_MIN;
+        case D3DBLENDOP_MAX:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
+    }
+}
+
+GLenum compareFunc(DWORD f) {
+    switch (f) {
+        case D3DCMP_NEVER:
+            return GL_NEVER;
+        case D3DCMP_LESS:
+            return GL_LESS;
+        case D3DCMP_EQUAL:
+            return GL_EQUAL;
+        case D3DCMP_LESSEQUAL:
+            return GL_LEQUAL;
+        case D3DCMP_GREATER:
+            return GL_GREATER;
+        case D3DCMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLint addressMode(DWORD a) {
+    switch (a) {
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLenum primitiveMode(D3DPRIMITIVETYPE t) {
+    switch (t) {
+        case D3DPT_POINTLIST:
+            return GL_POINTS;
+        case D3DPT_LINELIST:
+            return GL_LINES;
+        case D3DPT_LINESTRIP:
+            return GL_LINE_STRIP;
+        case D3DPT_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN:
+            return GL_TRIANGLE_FAN;
+        default:
+            return GL_TRIANGLES;
+    }
+}
+
+void multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX& out) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                        a.m[i][3] * b.m[3][j];
+    out = r;
+}
+
+bool readsTexture(DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
+
+}  // namespace
+
+GLDevice::GLDevice(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr context)
+    : DeviceBase(d3d, caps, nullptr), context_(std::move(context)) {}
+
+HRESULT GLDevice::create(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr context,
+                         D3DPRESENT_PARAMETERS* pp, IDirect3DDevice8** ppDevice) {
+    auto* device = new GLDevice(d3d, caps, std::move(context));
+    std::string error;
+    if (!device->initGL(error)) {
+        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                        "Cannot prepare OpenGL for the Direct3D device: " << error);
+        device->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
+    HRESULT hr = device->initialize(pp);
+    if (FAILED(hr)) {
+        device->Release();
+        return hr;
+    }
+    *ppDevice = device;
+    return D3D_OK;
+}
+
+bool GLDevice::initGL(std::string& error) {
+    if (!program_.create(error)) return false;
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenFramebuffers(1, &fbo_);
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kVertexRing), nullptr, GL_STREAM_DRAW);
+    vertexCapacity_ = kVertexRing;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kIndexRing), nullptr, GL_STREAM_DRAW);
+    indexCapacity_ = kIndexRing;
+    glGenSamplers(2, samplers_);
+    glBindSampler(0, samplers_[0]);
+    glBindSampler(1, samplers_[1]);
+    glEnable(GL_SCISSOR_TEST);
+    glFrontFace(GL_CCW);
+    return glGetError() == GL_NO_ERROR || (error = "OpenGL error while preparing", false);
+}
+
+GLDevice::~GLDevice() {
+    const bool current = context_->makeCurrent();
+    // The resources of the base go first, while the context is still usable.
+    releaseAll();
+    if (!current) return;
+    glDeleteSamplers(2, samplers_);
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLDevice::defaultBackBufferSize(UINT& width, UINT& height) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(context_->window(), &w, &h);
+    width = UINT(std::max(w, 1));
+    height = UINT(std::max(h, 1));
+}
+
+HRESULT GLDevice::applyParameters(const D3DPRESENT_PARAMETERS& pp) {
+    if (!context_->makeCurrent()) return D3DERR_DEVICELOST;
+    // Full screen is a desktop-sized window; the back buffer is scaled into it at Present.
+    bool fullscreen = !pp.Windowed;
+    if (fullscreen != fullscreen_) {
+        SDL_SetWindowFullscreen(context_->window(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fullscreen_ = fullscreen;
+    }
+    vsync_ = pp.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ||
+             pp.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE;
+    SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
+    return D3D_OK;
+}
+
+void GLDevice::attachTexture(Texture& texture) {
+    context_->makeCurrent();
+    texture.setGpu(std::make_unique<GLImage>(context_, texture));
+}
+
+void GLDevice::attachSurface(Surface& surface) {
+    context_->makeCurrent();
+    surface.setGpu(std::make_unique<GLImage>(context_, surface));
+}
+
+GLImage* GLDevice::imageOf(Surface* surface) {
+    return surface ? dynamic_cast<GLImage*>(surface->gpu()) : nullptr;
+}
+
+void GLDevice::bindTargetFramebuffer() {
+    Surface* color = renderTarget();
+    Surface* depth = depthStencil();
+    targetImage_ = imageOf(color);
+    GLImage* depthImage = imageOf(depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           targetImage_ ? targetImage_->name() : 0,
+                           color ? GLint(color->level()) : 0);
+    GLuint rb = depthImage ? depthImage->name() : 0;
+    bool stencil = depth && PixelFormat::hasStencil(depth->desc().Format);
+    // The combined attachment point covers depth as well, so it is emptied first.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, rb);
+    targetHasAlpha_ = color && PixelFormat::hasAlpha(color->desc().Format);
+    targetHasDepth_ = depthImage != nullptr;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "The render target cannot be drawn into");
+}
+
+void GLDevice::onRenderTargetChanged() {
+    if (!context_->makeCurrent()) return;
+    bindTargetFramebuffer();
+}
+
+size_t GLDevice::stream(GLenum target, GLuint buffer, size_t& capacity, size_t& offset,
+                        const void* bytes, size_t size) {
+    glBindBuffer(target, buffer);
+    offset = (offset + 63) & ~size_t(63);
+    if (offset + size > capacity) {
+        capacity = std::max(capacity, size);
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);  // orphan
+        offset = 0;
+    }
+    void* p = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(size),
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
+                                   GL_MAP_UNSYNCHRONIZED_BIT);
+    if (p) {
+        std::memcpy(p, bytes, size);
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, GLintptr(offset), GLsizeiptr(size), bytes);
+    }
+    size_t at = offset;
+    offset += size;
+    return at;
+}
+
+void GLDevice::applyRasterState() {
+    const RecordedState& s = state();
+    const D3DVIEWPORT8& vp = s.viewport;
+    // Rows count from the top in memory and in this framebuffer, so the viewport's Y is used as
+    // it is. The viewport also clips: nothing is drawn outside it.
+    glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+    glScissor(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+    glDepthRange(vp.MinZ, vp.MaxZ);
+
+    switch (s.renderState(D3DRS_CULLMODE)) {
+        case D3DCULL_NONE:
+            glDisable(GL_CULL_FACE);
+            break;
+        case D3DCULL_CW:
+            // With rows top-down, a triangle clockwise on screen has a positive area in GL's
+            // terms, so it counts as counter-clockwise there.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+        default:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+    }
+
+    if (targetHasDepth_ && s.renderState(D3DRS_ZENABLE) != D3DZB_FALSE) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(compareFunc(s.renderState(D3DRS_ZFUNC)));
+        glDepthMask(s.renderState(D3DRS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+
+    if (s.renderState(D3DRS_ALPHABLENDENABLE)) {
+        glEnable(GL_BLEND);
+        DWORD src = s.renderState(D3DRS_SRCBLEND), dst = s.renderState(D3DRS_DESTBLEND);
+        if (src == D3DBLEND_BOTHSRCALPHA) {
+            src = D3DBLEND_SRCALPHA;
+            dst = D3DBLEND_INVSRCALPHA;
+        } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+            src = D3DBLEND_INVSRCALPHA;
+            dst = D3DBLEND_SRCALPHA;
+        }
+        glBlendFunc(blendFactor(src), blendFactor(dst));
+        glBlendEquation(blendEquation(s.renderState(D3DRS_BLENDOP)));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // Targets without alpha keep reading as opaque.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, targetHasAlpha_ ? GL_TRUE : GL_FALSE);
+}
+
+void GLDevice::applyTextures(FixedFunctionState& fs) {
+    const RecordedState& s = state();
+    fs.stageCount = 0;
+    for (int stage = 0; stage < 2; ++stage) {
+        const DWORD* t = s.stageStates[stage];
+        if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+        Texture* texture = s.textures[stage] ? dynamic_cast<Texture*>(s.textures[stage]) : nullptr;
+        GLImage* image = texture ? dynamic_cast<GLImage*>(texture->gpu()) : nullptr;
+        bool reads = readsTexture(t[D3DTSS_COLORARG1]) || readsTexture(t[D3DTSS_COLORARG2]) ||
+                     readsTexture(t[D3DTSS_ALPHAARG1]) || readsTexture(t[D3DTSS_ALPHAARG2]);
+        fs.colorOp[stage][0] = int(t[D3DTSS_COLOROP]);
+        fs.colorOp[stage][1] = int(t[D3DTSS_COLORARG1]);
+        fs.colorOp[stage][2] = int(t[D3DTSS_COLORARG2]);
+        fs.colorOp[stage][3] = (reads && !image) ? 1 : 0;
+        fs.alphaOp[stage][0] = int(t[D3DTSS_ALPHAOP]);
+        fs.alphaOp[stage][1] = int(t[D3DTSS_ALPHAARG1]);
+        fs.alphaOp[stage][2] = int(t[D3DTSS_ALPHAARG2]);
+        fs.alphaOp[stage][3] = 0;
+        fs.texCoordIndex[stage] = t[D3DTSS_TEXCOORDINDEX] == 1 ? 1 : 0;
+        DWORD ttf = t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+        fs.texTransform[stage] = int(ttf);
+        std::memcpy(fs.texMatrix[stage], &s.textureMatrices[stage], sizeof(float) * 16);
+        ++fs.stageCount;
+
+        glActiveTexture(GLenum(GL_TEXTURE0 + stage));
+        glBindTexture(GL_TEXTURE_2D, image ? image->name() : 0);
+        DWORD key[6] = {t[D3DTSS_MINFILTER], t[D3DTSS_MAGFILTER], t[D3DTSS_MIPFILTER],
+                        t[D3DTSS_ADDRESSU], t[D3DTSS_ADDRESSV], t[D3DTSS_BORDERCOLOR]};
+        if (!samplerValid_[stage] || std::memcmp(key, samplerKey_[stage], sizeof(key)) != 0) {
+            GLuint sm = samplers_[stage];
+            bool minLinear = key[0] == D3DTEXF_LINEAR || key[0] == D3DTEXF_ANISOTROPIC;
+            GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+            if (key[2] == D3DTEXF_POINT)
+                minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            else if (key[2] == D3DTEXF_LINEAR || key[2] == D3DTEXF_ANISOTROPIC)
+                minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            bool magLinear = key[1] == D3DTEXF_LINEAR || key[1] == D3DTEXF_ANISOTROPIC;
+            glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
+            glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+            glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressMode(key[3]));
+            glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressMode(key[4]));
+            D3DCOLOR b = key[5];
+            float border[4] = {float((b >> 16) & 0xFF) / 255.0f, float((b >> 8) & 0xFF) / 255.0f,
+                               float(b & 0xFF) / 255.0f, float(b >> 24) / 255.0f};
+            glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+            std::memcpy(samplerKey_[stage], key, sizeof(key));
+            samplerValid_[stage] = true;
+        }
+    }
+}
+
+void GLDevice::onDraw(const DrawCall& dc) {
+    if (!context_->makeCurrent()) return;
+    const RecordedState& s = state();
+    applyRasterState();
+
+    FixedFunctionState fs{};
+    D3DMATRIX wvp;
+    multiply(s.world, s.view, wvp);
+    multiply(wvp, s.projection, wvp);
+    std::memcpy(fs.transform, &wvp, sizeof(fs.transform));
+    fs.pixelShift[0] = 1.0f / float(std::max<DWORD>(s.viewport.Width, 1));
+    fs.pixelShift[1] = 1.0f / float(std::max<DWORD>(s.viewport.Height, 1));
+    fs.lighting = s.renderState(D3DRS_LIGHTING) ? 1 : 0;
+    D3DCOLOR tf = s.renderState(D3DRS_TEXTUREFACTOR);
+    fs.textureFactor[0] = float((tf >> 16) & 0xFF) / 255.0f;
+    fs.textureFactor[1] = float((tf >> 8) & 0xFF) / 255.0f;
+    fs.textureFactor[2] = float(tf & 0xFF) / 255.0f;
+    fs.textureFactor[3] = float(tf >> 24) / 255.0f;
+    fs.alphaFunc = s.renderState(D3DRS_ALPHATESTENABLE) ? int(s.renderState(D3DRS_ALPHAFUNC))
+                                                       : int(D3DCMP_ALWAYS);
+    fs.alphaRef = int(s.renderState(D3DRS_ALPHAREF) & 0xFF);
+    applyTextures(fs);
+    program_.use();
+    program_.apply(fs);
+
+    glBindVertexArray(vao_);
+    size_t vbytes = size_t(dc.vertexRange) * dc.stride;
+    size_t voff = stream(GL_ARRAY_BUFFER, vertexBuffer_, vertexCapacity_, vertexOffset_, dc.vertices,
+                         vbytes);
+    const GLsizei stride = GLsizei(dc.stride);
+    auto at = [&](int offset) { return reinterpret_cast<const void*>(voff + size_t(offset)); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
+    if (dc.layout.diffuse >= 0) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(dc.layout.diffuse));
+    } else {
+        glDisableVertexAttribArray(1);
+        glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    for (int set = 0; set < 2; ++set) {
+        GLuint loc = GLuint(2 + set);
+        if (dc.layout.texCoords[set] >= 0) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, 2, GL_FLOAT, GL_FALSE, stride, at(dc.layout.texCoords[set]));
+        } else {
+            glDisableVertexAttribArray(loc);
+            glVertexAttrib4f(loc, 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+
+    GLenum mode = primitiveMode(dc.type);
+    if (dc.indexed) {
+        size_t ibytes = size_t(dc.elementCount) * dc.indexSize;
+        size_t ioff = stream(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_, indexCapacity_, indexOffset_,
+                             dc.indices, ibytes);
+        glDrawElementsBaseVertex(mode, GLsizei(dc.elementCount),
+                                 dc.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(ioff), -GLint(dc.indexBase));
+    } else {
+        glDrawArrays(mode, 0, GLsizei(dc.elementCount));
+    }
+    if (targetImage_) targetImage_->markGpuNewer();
+}
+
+void GLDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
+                       DWORD stencil) {
+    if (!context_->makeCurrent()) return;
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        mask |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // A target without alpha stays opaque, whatever alpha the colour has.
+        float a = targetHasAlpha_ ? float(color >> 24) / 255.0f : 1.0f;
+        glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                     float(color & 0xFF) / 255.0f, a);
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) && targetHasDepth_) {
+        mask |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+    }
+    if ((flags & D3DCLEAR_STENCIL) && targetHasDepth_) {
+        mask |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFF);
+        glClearStencil(GLint(stencil & 0xFF));
+    }
+    if (!mask) return;
+    for (const RECT& r : rects) {
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        glClear(mask);
+    }
+    if ((flags & D3DCLEAR_TARGET) && targetImage_) targetImage_->markGpuNewer();
+}
+
+HRESULT GLDevice::onPresent() {
+    if (!context_->makeCurrent()) return D3DERR_DEVICELOST;
+    Surface* bb = backBuffer();
+    GLImage* image = imageOf(bb);
+    if (!image) return D3DERR_INVALIDCALL;
+    const UINT bw = bb->desc().Width, bh = bb->desc().Height;
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(context_->window(), &ww, &wh);
+
+    // Scale the back buffer to fit the window, keeping its shape; the rest stays black.
+    double scale = std::min(double(ww) / bw, double(wh) / bh);
+    int dw = int(bw * scale + 0.5), dh = int(bh * scale + 0.5);
+    int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_->readFramebuffer());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image->name(), 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The window's rows run bottom-up, the back buffer's top-down: the copy flips them.
+    glBlitFramebuffer(0, 0, GLint(bw), GLint(bh), dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
+                      (UINT(dw) == bw && UINT(dh) == bh) ? GL_NEAREST : GL_LINEAR);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    SDL_GL_SwapWindow(context_->window());
+    glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return D3D_OK;
+}
+
+}  // namespace compat::d3d8

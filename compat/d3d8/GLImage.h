@@ -1,0 +1,45 @@
+// The OpenGL side of textures, back buffers and depth buffers.
+#pragma once
+
+#include "compat/d3d8/DeviceLink.h"
+#include "compat/d3d8/GLContext.h"
+
+#include <vector>
+
+namespace compat::d3d8 {
+
+class Surface;
+class Texture;
+
+// A GL texture (colour, all levels of a texture or one standalone surface) or renderbuffer
+// (depth). Colour data is stored as RGBA8 and uploaded as B,G,R,A bytes, the memory order
+// of D3D colours; formats without alpha read alpha as 1.
+class GLImage final : public GpuImage {
+public:
+    GLImage(GLContextPtr context, Texture& texture);
+    GLImage(GLContextPtr context, Surface& surface);
+    ~GLImage() override;
+
+    void beforeCpuAccess(UINT level) override;
+    void afterCpuWrite(UINT level, const RECT& dirty) override;
+
+    bool isRenderbuffer() const { return renderbuffer_; }
+    GLuint name() const { return name_; }
+    // Called by the device after drawing into level 0: the CPU copy is now behind.
+    void markGpuNewer() { gpuNewer_ = true; }
+
+private:
+    void create(UINT levels);
+    Surface* levelSurface(UINT level) const;
+    void upload(UINT level, RECT r);
+
+    GLContextPtr context_;
+    Texture* texture_ = nullptr;
+    Surface* surface_ = nullptr;
+    GLuint name_ = 0;
+    bool renderbuffer_ = false;
+    bool gpuNewer_ = false;
+    std::vector<BYTE> scratch_;
+};
+
+}  // namespace compat::d3d8

@@ -1,0 +1,433 @@
+#include "GLDeviceFixture.h"
+
+#include <cmath>
+
+using namespace d3d8test;
+
+namespace {
+
+std::vector<DWORD> checkerboard(UINT w, UINT h) {
+    std::vector<DWORD> c(w * h);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+            c[y * w + x] = ((x + y) & 1) ? 0xFFFFFFFFu : D3DCOLOR_ARGB(255, x * 20, y * 20, 7 * (x ^ y));
+    return c;
+}
+
+TEST_F(GLDeviceTest, ClearsAndReadsBackInDirect3DByteOrder) {
+    clear(D3DCOLOR_ARGB(0x80, 0x11, 0x22, 0x33));
+    // An X8R8G8B8 back buffer has no alpha: it reads as opaque.
+    EXPECT_EQ(pixel(0, 0), (Pixel{0x33, 0x22, 0x11, 0xFF}));
+    EXPECT_EQ(pixel(31, 31), (Pixel{0x33, 0x22, 0x11, 0xFF}));
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(GLDeviceTest, OneToOneQuadReproducesTheTextureExactly) {
+    const UINT n = 8;
+    std::vector<DWORD> board = checkerboard(n, n);
+    IDirect3DTexture8* tex = makeTexture(n, n, board);
+    device->SetTexture(0, tex);
+    for (DWORD filter : {DWORD(D3DTEXF_POINT), DWORD(D3DTEXF_LINEAR)}) {
+        SCOPED_TRACE(filter);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+        clear(0xFF000000);
+        drawQuad(3, 5, 3 + n, 5 + n, 0xFFFFFFFF);
+        std::vector<Pixel> img = readSurface();
+        for (UINT y = 0; y < n; ++y)
+            for (UINT x = 0; x < n; ++x)
+                ASSERT_EQ(img[(y + 5) * kWidth + x + 3], pixelOf(board[y * n + x])) << x << "," << y;
+        // Nothing outside the quad.
+        EXPECT_EQ(img[4 * kWidth + 3], pixelOf(0xFF000000));
+        EXPECT_EQ(img[5 * kWidth + 2], pixelOf(0xFF000000));
+        EXPECT_EQ(img[5 * kWidth + 3 + n], pixelOf(0xFF000000));
+        EXPECT_EQ(img[(5 + n) * kWidth + 3], pixelOf(0xFF000000));
+    }
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+TEST_F(GLDeviceTest, EveryBlendFactorPair) {
+    // An A8R8G8B8 render target, so that the destination alpha factors have something to read.
+    IDirect3DTexture8* rt = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &rt),
+              D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    rt->GetSurfaceLevel(0, &surface);
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), D3D_OK);
+    useTarget(16, 16);
+    const D3DCOLOR dst = D3DCOLOR_ARGB(0x80, 0x40, 0x90, 0xC0);
+    const D3DCOLOR src = D3DCOLOR_ARGB(0x60, 0xF0, 0x30, 0x80);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, dst, 1, 0), D3D_OK);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    for (DWORD s = D3DBLEND_ZERO; s <= D3DBLEND_INVDESTCOLOR; ++s) {
+        for (DWORD d = D3DBLEND_ZERO; d <= D3DBLEND_INVDESTCOLOR; ++d) {
+            device->SetRenderState(D3DRS_SRCBLEND, s);
+            device->SetRenderState(D3DRS_DESTBLEND, d);
+            float x = float(s - 1), y = float(d - 1);
+            drawQuad(x, y, x + 1, y + 1, src);
+        }
+    }
+    std::vector<Pixel> img = readSurface(surface);
+    auto channel = [](D3DCOLOR c, int shift) { return float((c >> shift) & 0xFF) / 255.0f; };
+    auto factor = [&](DWORD f, int shift) {
+        float sa = channel(src, 24), da = channel(dst, 24);
+        switch (f) {
+            case D3DBLEND_ZERO: return 0.0f;
+            case D3DBLEND_ONE: return 1.0f;
+            case D3DBLEND_SRCCOLOR: return channel(src, shift);
+            case D3DBLEND_INVSRCCOLOR: return 1 - channel(src, shift);
+            case D3DBLEND_SRCALPHA: return sa;
+            case D3DBLEND_INVSRCALPHA: return 1 - sa;
+            case D3DBLEND_DESTALPHA: return da;
+            case D3DBLEND_INVDESTALPHA: return 1 - da;
+            case D3DBLEND_DESTCOLOR: return channel(dst, shift);
+            default: return 1 - channel(dst, shift);
+        }
+    };
+    for (DWORD s = D3DBLEND_ZERO; s <= D3DBLEND_INVDESTCOLOR; ++s) {
+        for (DWORD d = D3DBLEND_ZERO; d <= D3DBLEND_INVDESTCOLOR; ++d) {
+            BYTE expected[4];
+            for (int i = 0; i < 4; ++i) {
+                int shift = 8 * i;  // B, G, R, A
+                float v = channel(src, shift) * factor(s, shift) + channel(dst, shift) * factor(d, shift);
+                expected[i] = BYTE(std::lround(std::min(v, 1.0f) * 255.0f));
+            }
+            Pixel want{expected[0], expected[1], expected[2], expected[3]};
+            EXPECT_TRUE(near(img[(d - 1) * 16 + (s - 1)], want))
+                << "src " << s << " dst " << d << ": " << img[(d - 1) * 16 + (s - 1)] << " != " << want;
+        }
+    }
+    device->SetRenderTarget(nullptr, nullptr);  // keeps the texture target
+    IDirect3DSurface8* bb = nullptr;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    device->SetRenderTarget(bb, nullptr);
+    bb->Release();
+    surface->Release();
+    rt->Release();
+}
+
+struct StageCase {
+    const char* name;
+    DWORD colorOp, alphaOp;
+    bool textured;
+    D3DCOLOR expected;
+};
+
+class StageOperationTest : public GLDeviceTest, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(StageOperationTest, ComputesTheStageZeroResult) {
+    const StageCase& c = GetParam();
+    const D3DCOLOR texel = D3DCOLOR_ARGB(0x80, 0x80, 0x40, 0xFF);
+    const D3DCOLOR diffuse = D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20);
+    IDirect3DTexture8* tex = makeTexture(1, 1, {texel});
+    device->SetTexture(0, c.textured ? tex : nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    // Render into an A8R8G8B8 target so that the alpha result can be read.
+    IDirect3DTexture8* rt = nullptr;
+    device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt);
+    IDirect3DSurface8* surface = nullptr;
+    rt->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(surface, nullptr);
+    useTarget(4, 4);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0);
+    drawQuad(0, 0, 4, 4, diffuse);
+    Pixel got = readSurface(surface)[5];
+    EXPECT_TRUE(near(got, pixelOf(c.expected))) << c.name << ": " << got << " != " << pixelOf(c.expected);
+    surface->Release();
+    rt->Release();
+    tex->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, StageOperationTest,
+    ::testing::Values(
+        StageCase{"modulate", D3DTOP_MODULATE, D3DTOP_MODULATE, true, D3DCOLOR_ARGB(0x80, 0x40, 0x40, 0x20)},
+        StageCase{"add", D3DTOP_ADD, D3DTOP_ADD, true, D3DCOLOR_ARGB(0xFF, 0xFF, 0xFF, 0xFF)},
+        StageCase{"select texture", D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, true,
+                  D3DCOLOR_ARGB(0x80, 0x80, 0x40, 0xFF)},
+        StageCase{"select diffuse", D3DTOP_SELECTARG2, D3DTOP_SELECTARG2, true,
+                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)},
+        StageCase{"no texture passes the diffuse colour", D3DTOP_MODULATE, D3DTOP_MODULATE, false,
+                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)}),
+    [](const ::testing::TestParamInfo<StageCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(GLDeviceTest, AlphaTestDropsTransparentTexels) {
+    IDirect3DTexture8* tex = makeTexture(2, 1, {D3DCOLOR_ARGB(0, 255, 0, 0), D3DCOLOR_ARGB(1, 0, 255, 0)});
+    device->SetTexture(0, tex);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    clear(0xFF0000FF);
+    drawQuad(0, 0, 2, 1, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(0, 0), pixelOf(0xFF0000FF));  // alpha 0: not drawn
+    EXPECT_EQ(pixel(1, 0), pixelOf(0xFF00FF00));  // alpha 1: drawn
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+TEST_F(GLDeviceTest, StageOneModulatesWithItsOwnCoordinatesAndMatrix) {
+    // Stage 0: a white texture; stage 1: four colours, read through a texture matrix that
+    // halves the coordinates and moves them by half a texture, as a second texture of a quad
+    // is placed.
+    IDirect3DTexture8* white = makeTexture(1, 1, {0xFFFFFFFF});
+    IDirect3DTexture8* second = makeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00});
+    device->SetTexture(0, white);
+    device->SetTexture(1, second);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    device->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(1, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    D3DXMATRIX m;
+    D3DXMatrixScaling(&m, 0.5f, 0.5f, 1);
+    m._31 = 0.5f;  // stage-1 u becomes u * 0.5 + 0.5: the right column
+    device->SetTransform(D3DTS_TEXTURE1, &m);
+    clear(0xFF000000);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(0, 0), pixelOf(0xFF00FF00));
+    EXPECT_EQ(pixel(3, 3), pixelOf(0xFF00FF00));  // v stays in the top row
+    // Without the matrix the quad shows all four texels.
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(0, 0), pixelOf(0xFFFF0000));
+    EXPECT_EQ(pixel(3, 0), pixelOf(0xFF00FF00));
+    EXPECT_EQ(pixel(0, 3), pixelOf(0xFF0000FF));
+    // A stage 1 without a texture passes the current colour on.
+    device->SetTexture(1, nullptr);
+    drawQuad(0, 0, 4, 4, 0xFF808080);
+    EXPECT_EQ(pixel(2, 2), pixelOf(0xFF808080));
+    device->SetTexture(0, nullptr);
+    white->Release();
+    second->Release();
+}
+
+TEST_F(GLDeviceTest, ViewportClipsDrawingAndLimitsClear) {
+    clear(0xFF000000);
+    D3DVIEWPORT8 vp = {4, 6, 8, 10, 0, 1};
+    ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0), D3D_OK);
+    std::vector<Pixel> img = readSurface();
+    EXPECT_EQ(img[6 * kWidth + 4], pixelOf(0xFF0000FF));
+    EXPECT_EQ(img[15 * kWidth + 11], pixelOf(0xFF0000FF));
+    EXPECT_EQ(img[5 * kWidth + 4], pixelOf(0xFF000000));
+    EXPECT_EQ(img[6 * kWidth + 12], pixelOf(0xFF000000));
+    EXPECT_EQ(img[16 * kWidth + 4], pixelOf(0xFF000000));
+
+    // A projection for the viewport's own pixels (as the engine's clip rectangle does), and a
+    // quad far larger than it: only the viewport changes.
+    D3DXMATRIX s, t, o, m;
+    D3DXMatrixScaling(&s, 1, -1, 1);
+    D3DXMatrixTranslation(&t, -0.5f, 0.5f, 0);
+    D3DXMatrixOrthoOffCenterLH(&o, 4, 12, -16, -6, 0, 1);
+    m = s * t * o;
+    device->SetTransform(D3DTS_PROJECTION, &m);
+    drawQuad(-100, -100, 100, 100, 0xFF00FF00);
+    img = readSurface();
+    for (UINT y = 0; y < kHeight; ++y) {
+        for (UINT x = 0; x < kWidth; ++x) {
+            bool inside = x >= 4 && x < 12 && y >= 6 && y < 16;
+            ASSERT_EQ(img[y * kWidth + x], pixelOf(inside ? 0xFF00FF00 : 0xFF000000)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GLDeviceTest, CullingFollowsDirect3DWinding) {
+    // Clockwise on screen (y down): kept by the default CULL_CCW.
+    Vertex cw[3] = {{0, 0, 0.5f, 0xFF00FF00, 0, 0, 0, 0},
+                    {8, 0, 0.5f, 0xFF00FF00, 0, 0, 0, 0},
+                    {0, 8, 0.5f, 0xFF00FF00, 0, 0, 0, 0}};
+    Vertex ccw[3] = {cw[0], cw[2], cw[1]};
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    clear(0xFF000000);
+    drawTriangles(cw, 1);
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFF00FF00));
+    clear(0xFF000000);
+    drawTriangles(ccw, 1);
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFF000000));
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    drawTriangles(ccw, 1);
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFF00FF00));
+}
+
+TEST_F(GLDeviceTest, TextureLocksRoundTripThroughTheGpu) {
+    IDirect3DTexture8* tex = makeTexture(4, 4, std::vector<DWORD>(16, 0xFF102030));
+    device->SetTexture(0, tex);
+    // Rewrite one texel through a rectangle lock; the next draw must show it.
+    RECT r = {2, 1, 3, 2};
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, &r, 0), D3D_OK);
+    *static_cast<DWORD*>(lr.pBits) = 0xFFA0B0C0;
+    tex->UnlockRect(0);
+    clear(0xFF000000);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(2, 1), pixelOf(0xFFA0B0C0));
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFF102030));
+    // A read-only lock sees the CPU copy with the change.
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<DWORD*>(lr.pBits)[1 * lr.Pitch / 4 + 2], 0xFFA0B0C0u);
+    tex->UnlockRect(0);
+    // Rectangles outside the surface are refused.
+    r = {3, 3, 5, 4};
+    EXPECT_EQ(tex->LockRect(0, &lr, &r, 0), D3DERR_INVALIDCALL);
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+TEST_F(GLDeviceTest, RenderTargetTextureCanBeDrawnAndSampled) {
+    IDirect3DTexture8* rt = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt),
+              D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    IDirect3DSurface8* bb = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    rt->GetSurfaceLevel(0, &surface);
+    device->GetRenderTarget(&bb);
+    device->GetDepthStencilSurface(&depth);
+    ASSERT_EQ(device->SetRenderTarget(surface, nullptr), D3D_OK);
+    D3DVIEWPORT8 vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 8u);
+    useTarget(8, 8);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1, 0);
+    drawQuad(0, 0, 4, 8, 0xFFFF0000);  // left half red
+
+    ASSERT_EQ(device->SetRenderTarget(bb, depth), D3D_OK);
+    useTarget(kWidth, kHeight);
+    clear(0xFF000000);
+    device->SetTexture(0, rt);
+    drawQuad(10, 10, 18, 18, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(10, 17), pixelOf(0xFFFF0000));
+    EXPECT_EQ(pixel(13, 10), pixelOf(0xFFFF0000));
+    EXPECT_EQ(pixel(14, 10), pixelOf(0xFF0000FF));
+    EXPECT_EQ(pixel(17, 17), pixelOf(0xFF0000FF));
+    device->SetTexture(0, nullptr);
+    depth->Release();
+    bb->Release();
+    surface->Release();
+    rt->Release();
+}
+
+TEST_F(GLDeviceTest, DepthBufferKeepsTheNearerQuad) {
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    clear(0xFF000000);
+    drawQuad(0, 0, 8, 8, 0xFF00FF00, 0, 0, 1, 1, 0.2f);
+    drawQuad(0, 0, 8, 8, 0xFFFF0000, 0, 0, 1, 1, 0.6f);  // behind: hidden
+    EXPECT_EQ(pixel(4, 4), pixelOf(0xFF00FF00));
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    drawQuad(0, 0, 8, 8, 0xFFFF0000, 0, 0, 1, 1, 0.6f);
+    EXPECT_EQ(pixel(4, 4), pixelOf(0xFFFF0000));
+}
+
+TEST_F(GLDeviceTest, IndexedDrawsUseTheDataAsItWasAtDrawTime) {
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib),
+              D3D_OK);
+    BYTE* p;
+    ib->Lock(0, 0, &p, 0);
+    const WORD idx[12] = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4};
+    std::memcpy(p, idx, sizeof(idx));
+    ib->Unlock();
+    device->SetIndices(ib, 0);
+    auto quadAt = [](Vertex* v, float x, D3DCOLOR c) {
+        v[0] = {x, 0, 0.5f, c, 0, 0, 0, 0};
+        v[1] = {x + 4, 0, 0.5f, c, 0, 0, 0, 0};
+        v[2] = {x + 4, 4, 0.5f, c, 0, 0, 0, 0};
+        v[3] = {x, 4, 0.5f, c, 0, 0, 0, 0};
+    };
+    clear(0xFF000000);
+    device->BeginScene();
+    Vertex v[8];
+    quadAt(v, 0, 0xFFFF0000);
+    quadAt(v + 4, 4, 0xFF00FF00);
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, v, sizeof(v));
+    vb->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    // The buffer is rewritten before the second draw; the first keeps what it had.
+    quadAt(v, 8, 0xFF0000FF);
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, v, sizeof(v));
+    vb->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 4, 6, 2), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFFFF0000));
+    EXPECT_EQ(pixel(5, 1), pixelOf(0xFF00FF00));
+    EXPECT_EQ(pixel(9, 1), pixelOf(0xFF0000FF));
+    device->SetIndices(nullptr, 0);
+    ib->Release();
+}
+
+TEST_F(GLDeviceTest, ResetChangesTheBackBuffer) {
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = 16;
+    pp.BackBufferHeight = 8;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY_VSYNC;
+    pp.hDeviceWindow = hwnd;
+    pp.Windowed = TRUE;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    IDirect3DSurface8* bb = nullptr;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    D3DSURFACE_DESC d;
+    bb->GetDesc(&d);
+    EXPECT_EQ(d.Width, 16u);
+    EXPECT_EQ(d.Height, 8u);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1, 0);
+    std::vector<Pixel> img = readSurface(bb);
+    EXPECT_EQ(img[8 * 16 - 1], pixelOf(0xFF123456));
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    bb->Release();
+}
+
+TEST_F(GLDeviceTest, AdapterDescribesTheGLDriver) {
+    D3DADAPTER_IDENTIFIER8 id;
+    ASSERT_EQ(d3d->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &id), D3D_OK);
+    EXPECT_GT(std::strlen(id.Description), 0u);
+    EXPECT_GE(id.DriverVersion.QuadPart >> 48, 3);
+    D3DCAPS8 caps;
+    device->GetDeviceCaps(&caps);
+    EXPECT_GE(caps.MaxSimultaneousTextures, 2u);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+    EXPECT_GT(mode.Width, 0u);
+}
+
+TEST(GLDeviceCreation, FailsWithoutAWindowContext) {
+    compat::d3d8::selectRecordingDevice(false);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = 8;
+    pp.BackBufferHeight = 8;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.Windowed = TRUE;
+    IDirect3DDevice8* device = nullptr;
+    EXPECT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+    d3d->Release();
+}
+
+}  // namespace
