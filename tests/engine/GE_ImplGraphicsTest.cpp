@@ -380,6 +380,43 @@ TEST_F(GraphicsTest, FullScreenAtAnOfferedSizeTakesItsBestFormat)
     EXPECT_EQ(engine->colorDepth, 32);
 }
 
+TEST_F(GraphicsTest, ModeSwitchAndVerticalSyncResetTheDevice)
+{
+    createDevice();
+    static int switches = 0;
+    switches = 0;
+    engine->System_SetFuncState(GE_FuncState::DeviceResetCallback, [] { return ++switches > 0; });
+
+    engine->System_SetIntState(GE_IntState::TargetFps, 60);  // same sign class: no reset
+    EXPECT_EQ(rec::recordingLog().count(Kind::Reset), 0u);
+    EXPECT_EQ(engine->fixedPeriodMs, 16u);
+    engine->System_SetIntState(GE_IntState::TargetFps, -1);
+    EXPECT_EQ(rec::recordingLog().count(Kind::Reset), 1u);
+    EXPECT_EQ(engine->windowedParams.SwapEffect, D3DSWAPEFFECT_COPY_VSYNC);
+    EXPECT_EQ(engine->fullscreenParams.FullScreen_PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_ONE));
+    engine->System_SetIntState(GE_IntState::TargetFps, 0);
+    EXPECT_EQ(rec::recordingLog().count(Kind::Reset), 2u);
+    EXPECT_EQ(engine->fullscreenParams.SwapEffect, D3DSWAPEFFECT_FLIP);
+
+    // The screen size is fixed once the device exists.
+    engine->System_SetIntState(GE_IntState::ScreenWidth, 1234);
+    EXPECT_EQ(engine->screenWidth, 800);
+
+    engine->System_SetBoolState(GE_BoolState::Windowed, false);
+    EXPECT_FALSE(engine->windowed);
+    EXPECT_EQ(engine->currentParams, &engine->fullscreenParams);
+    auto resets = rec::recordingLog().callsOf(Kind::Reset);
+    ASSERT_EQ(resets.size(), 3u);
+    EXPECT_EQ(resets.back().value, 0u);  // full screen
+    EXPECT_EQ(switches, 3);
+
+    // A scene that is open keeps the mode.
+    ASSERT_TRUE(engine->Gfx_BeginScene());
+    engine->System_SetBoolState(GE_BoolState::Windowed, true);
+    EXPECT_FALSE(engine->windowed);
+    engine->Gfx_FinishScene();
+}
+
 struct FailureCase {
     const char* title;
     void (*arrange)(rec::RecordingOptions&);
