@@ -15,8 +15,12 @@ function(halvex_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE halvex_options ${T_LIBS} GTest::gmock GTest::gtest_main)
+  # The environment goes through env(1) as the test's launcher: a list handed to
+  # gtest_discover_tests' PROPERTIES loses every entry after the first. Later entries win, so a
+  # suite's own ENV overrides the defaults.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "/usr/bin/env;${HALVEX_TEST_ENV};${T_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${HALVEX_TEST_ENV};${T_ENV}")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
