@@ -3,6 +3,7 @@
 #include "compat/d3d8/d3dx8.h"
 #include "platform/FileSystem.h"
 #include "platform/LogRecord.h"
+#include "render/ImageDecoding.h"
 #include "render/YCbCrConversion.h"
 
 #include <cstring>
@@ -76,6 +77,9 @@ bool DX8Texture::loadFromMemory(const void* data, std::size_t size, bool mipmaps
         reportCreateFailure(source);
         return false;
     }
+    if (!mipmaps && decodeDirectly(data, size))
+        return true;
+
     // Compressed DDS images keep their own format when the device takes it; everything else
     // is expanded to 32-bit first.
     const bool dds = size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
@@ -98,6 +102,51 @@ bool DX8Texture::loadFromMemory(const void* data, std::size_t size, bool mipmaps
     }
     imageW = static_cast<int>(info.Width);
     imageH = static_cast<int>(info.Height);
+    readSurfaceSize();
+    return true;
+}
+
+bool DX8Texture::decodeDirectly(const void* data, std::size_t size)
+{
+    int w = 0, h = 0;
+    if (!readImageSize(data, size, w, h))
+        return false;
+    IDirect3DTexture8* made = nullptr;
+    if (FAILED(D3DXCreateTexture(device, static_cast<UINT>(w), static_cast<UINT>(h), 1, 0, D3DFMT_A8R8G8B8,
+                                 D3DPOOL_MANAGED, &made)) ||
+        !made)
+        return false;
+    bool ok = false;
+    D3DSURFACE_DESC desc = {};
+    D3DLOCKED_RECT locked = {};
+    if (SUCCEEDED(made->GetLevelDesc(0, &desc)) && desc.Format == D3DFMT_A8R8G8B8 &&
+        desc.Width >= static_cast<UINT>(w) && desc.Height >= static_cast<UINT>(h) &&
+        SUCCEEDED(made->LockRect(0, &locked, nullptr, 0)) && locked.pBits) {
+        unsigned char* bits = static_cast<unsigned char*>(locked.pBits);
+        ok = decodeImageInto(data, size, bits, locked.Pitch);
+        if (ok) {
+            // A surface larger than the image (powers of two) is transparent black beyond it.
+            const std::size_t imageRow = static_cast<std::size_t>(w) * 4;
+            const std::size_t surfaceRow = static_cast<std::size_t>(desc.Width) * 4;
+            for (UINT y = 0; y < desc.Height; ++y) {
+                unsigned char* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(locked.Pitch);
+                if (y < static_cast<UINT>(h)) {
+                    if (surfaceRow > imageRow)
+                        std::memset(row + imageRow, 0, surfaceRow - imageRow);
+                } else {
+                    std::memset(row, 0, surfaceRow);
+                }
+            }
+        }
+        made->UnlockRect(0);
+    }
+    if (!ok) {
+        made->Release();
+        return false;
+    }
+    texture = made;
+    imageW = w;
+    imageH = h;
     readSurfaceSize();
     return true;
 }

@@ -42,6 +42,9 @@ public:
 
 private:
     void readSurfaceSize();
+    // PNG and JPEG images decoded straight into a new A8R8G8B8 texture; false leaves the
+    // image to D3DX.
+    bool decodeDirectly(const void* data, std::size_t size);
 
     IDirect3DTexture8* texture = nullptr;
     IDirect3DDevice8* device = nullptr;

@@ -47,6 +47,47 @@ std::vector<std::uint8_t> encodePng(const Image& image)
     return out;
 }
 
+std::vector<std::uint8_t> encodePng(const Image& image, int channels)
+{
+    std::vector<std::uint8_t> pixels;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        const std::uint8_t* p = &image.rgba[i];
+        switch (channels) {
+        case 1: pixels.push_back(p[0]); break;
+        case 2: pixels.insert(pixels.end(), {p[0], p[3]}); break;
+        case 3: pixels.insert(pixels.end(), {p[0], p[1], p[2]}); break;
+        default: pixels.insert(pixels.end(), {p[0], p[1], p[2], p[3]}); break;
+        }
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = channels == 1 ? PNG_FORMAT_GRAY : channels == 2 ? PNG_FORMAT_GA : channels == 3 ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::vector<std::uint8_t> out(size);
+    png_image_write_to_memory(&png, out.data(), &size, 0, pixels.data(), 0, nullptr);
+    out.resize(size);
+    return out;
+}
+
+std::vector<std::uint8_t> encodeGreyJpeg(const Image& image)
+{
+    std::vector<std::uint8_t> grey;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4)
+        grey.push_back(image.rgba[i]);
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, grey.data(), image.width, 0, image.height, TJPF_GRAY, &jpeg, &size, TJSAMP_GRAY, 100, 0);
+    std::vector<std::uint8_t> out(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(tj);
+    return out;
+}
+
 std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality)
 {
     std::vector<std::uint8_t> rgb;

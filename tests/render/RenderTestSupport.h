@@ -25,6 +25,9 @@ struct Image {
 };
 
 std::vector<std::uint8_t> encodePng(const Image& image);
+// channels 1 (grey), 2 (grey + alpha), 3 (RGB) or 4 (RGBA), taken from the image's RGBA.
+std::vector<std::uint8_t> encodePng(const Image& image, int channels);
+std::vector<std::uint8_t> encodeGreyJpeg(const Image& image);
 std::vector<std::uint8_t> encodeJpeg(const Image& image, int quality = 100);
 // A DDS file of one DXT1 level (w and h multiples of 4), every block the same colour.
 std::vector<std::uint8_t> encodeDxt1(int w, int h);

@@ -1,3 +1,4 @@
+#include "compat/d3d8/d3dx8.h"
 #include "render/DX8Texture.h"
 #include "render/ResourceCache.h"
 #include "render/TextureLoading.h"
@@ -121,12 +122,62 @@ TEST_F(TextureLoadingTest, JpegBeatsTheColourPairAndTakesNoAlpha)
     EXPECT_TRUE(colourNear(texel(sky.get(), 4, 4), 0xFF0000FFu));
 }
 
+// The renderer decodes PNG and JPEG straight into the texture; the result must be what the
+// general D3DX path makes of the same bytes.
+TEST_F(TextureLoadingTest, DirectDecodingMatchesTheGeneralPath)
+{
+    Image image(13, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+            image.set(x, y, (static_cast<std::uint32_t>(x * 19) << 24) | (static_cast<std::uint32_t>(x * 17) << 16) |
+                                (static_cast<std::uint32_t>(y * 31) << 8) | static_cast<std::uint32_t>(x * y * 2));
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } files[] = {
+        {"grey png", rendertest::encodePng(image, 1)},   {"grey-alpha png", rendertest::encodePng(image, 2)},
+        {"rgb png", rendertest::encodePng(image, 3)},    {"rgba png", rendertest::encodePng(image, 4)},
+        {"colour jpeg", encodeJpeg(image, 90)},          {"grey jpeg", rendertest::encodeGreyJpeg(image)},
+    };
+    for (const auto& f : files) {
+        ph::Pointer<pr::Texture> direct =
+            ph::adopt(renderer->createTextureFromMemory(f.bytes.data(), f.bytes.size(), false));
+        ASSERT_TRUE(direct) << f.name;
+        IDirect3DTexture8* general = nullptr;
+        D3DXIMAGE_INFO info = {};
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(engine->device, f.bytes.data(), static_cast<UINT>(f.bytes.size()),
+                                                      D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
+                                                      D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info,
+                                                      nullptr, &general),
+                  D3D_OK)
+            << f.name;
+        EXPECT_EQ(direct->imageWidth(), static_cast<int>(info.Width)) << f.name;
+        EXPECT_EQ(direct->imageHeight(), static_cast<int>(info.Height)) << f.name;
+        D3DLOCKED_RECT lr = {};
+        ASSERT_EQ(general->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const std::uint8_t* p = static_cast<const std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4;
+                const std::uint32_t expected = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+                ASSERT_EQ(texel(direct.get(), x, y), expected) << f.name << " at " << x << "," << y;
+            }
+        general->UnlockRect(0);
+        general->Release();
+    }
+}
+
 TEST_F(TextureLoadingTest, BrokenImagesGiveNoTexture)
 {
     folder.write("data/broken.png", std::string("\x89PNG\r\n\x1a\n not really", 20));
     EXPECT_FALSE(load("data/broken.png"));
     EXPECT_FALSE(load("data/broken"));
     EXPECT_EQ(renderer->createTextureFromMemory("garbage", 7, false), nullptr);
+    // Cut short: the direct decoders stop, and so does the general path.
+    for (const auto& whole : {encodePng(Image(32, 32, 0xFF123456u)), encodeJpeg(Image(32, 32, 0xFF123456u))}) {
+        const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+        EXPECT_EQ(renderer->createTextureFromMemory(cut.data(), cut.size(), false), nullptr);
+        EXPECT_EQ(renderer->createTextureFromMemory(whole.data(), 40, false), nullptr);
+    }
 }
 
 TEST_F(TextureLoadingTest, CacheKeysAreTheNamesAsRequestedAndFailuresAreRetried)
