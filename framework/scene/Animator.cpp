@@ -39,7 +39,7 @@ Animator::~Animator() = default;
 
 void Animator::onAttached()
 {
-    Element* target = parent ? dynamic_cast<Element*>(parent) : nullptr;
+    Element* target = asElement(parent);
     element = target;
     for (int i = 0; i < TrackCount; ++i) {
         if (target)

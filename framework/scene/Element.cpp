@@ -137,7 +137,7 @@ Element* Element::transformReference() const
     Element* linked = link.get();
     if (linked && linked != this)
         return linked;
-    return parent ? dynamic_cast<Element*>(parent) : nullptr;
+    return asElement(parent);
 }
 
 bool Element::updateTransform(int frameStamp)
@@ -187,7 +187,7 @@ float Element::getEffectiveOpacity() const
 {
     float e = opacity * transparency;
     if (!(elementFlags & IgnoresParentOpacity) && parent) {
-        if (const Element* p = dynamic_cast<const Element*>(parent))
+        if (const Element* p = asElement(parent))
             e *= p->getEffectiveOpacity();
     }
     return e;
@@ -239,7 +239,7 @@ Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
         }
     }
 
-    if (Element* self = dynamic_cast<Element*>(root)) {
+    if (Element* self = asElement(root)) {
         if (predicate(self))
             return self;
     }

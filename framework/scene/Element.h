@@ -32,7 +32,7 @@ public:
         IgnoresParentOpacity = 2,
     };
 
-    Element() = default;
+    Element() { elementNode = true; }
     ~Element() override;
 
     bool updateTransform(int frameStamp) override;
@@ -128,6 +128,16 @@ public:
 
     ph::Vector<float> point;
 };
+
+// The object as an element, or null.
+inline Element* asElement(Object* object)
+{
+    return object && object->elementNode ? static_cast<Element*>(object) : nullptr;
+}
+inline const Element* asElement(const Object* object)
+{
+    return object && object->elementNode ? static_cast<const Element*>(object) : nullptr;
+}
 
 // The topmost element of root's subtree (root included) for which the predicate holds.
 Element* hitTest(Object* root, ElementHitTestPredicate& predicate);

@@ -69,6 +69,9 @@ public:
     std::int32_t order = 0;
     ph::string name;
     CompositeObject* parent = nullptr;
+    // Set by wf::Element: the passes ask this for every node, and a flag is cheaper than a
+    // dynamic_cast.
+    bool elementNode = false;
 
 private:
     mutable ph::Pointer<LifeToken> token;
