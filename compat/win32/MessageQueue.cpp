@@ -201,6 +201,12 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         w->needsPaint = false;
         return 0;
+    case WM_SETICON: {
+        HICON old = w->icon;
+        w->icon = reinterpret_cast<HICON>(lParam);
+        if (w->icon && w->icon->surface) SDL_SetWindowIcon(w->sdl, w->icon->surface);
+        return reinterpret_cast<LRESULT>(old);
+    }
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT && w->classCursor) {
             SetCursor(w->classCursor);

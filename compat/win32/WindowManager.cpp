@@ -314,6 +314,18 @@ void WindowManager::updateFullscreen(HWND hwnd) {
         SDL_SetWindowFullscreen(hwnd->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+ULONG_PTR WindowManager::setClassIcon(HWND hwnd, HICON icon) {
+    ClassEntry* cls = findClass(hwnd->className.c_str());
+    HICON old = cls ? cls->wc.hIcon : hwnd->icon;
+    if (cls) cls->wc.hIcon = icon;
+    for (HWND w : windows_) {
+        if (w->className != hwnd->className) continue;
+        w->icon = icon;
+        if (icon && icon->surface) SDL_SetWindowIcon(w->sdl, icon->surface);
+    }
+    return reinterpret_cast<ULONG_PTR>(old);
+}
+
 void WindowManager::notifySize(HWND hwnd, WPARAM type) {
     hwnd = find(hwnd);
     if (!hwnd) return;
@@ -804,6 +816,16 @@ HGDIOBJ GetStockObject(int object) {
     default:
         return nullptr;
     }
+}
+
+ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+    HWND w = liveWindow(hwnd);
+    if (!w) return 0;
+    if (index != GCLP_HICON && index != GCLP_HICONSM) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return WindowManager::instance().setClassIcon(w, reinterpret_cast<HICON>(value));
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {

@@ -96,6 +96,9 @@ public:
     // Reports the client size with WM_SIZE when it or the size type changed since the last report.
     void notifySize(HWND hwnd, WPARAM type);
 
+    // Shows an icon on every window of the class of hwnd and keeps it for the class.
+    ULONG_PTR setClassIcon(HWND hwnd, HICON icon);
+
     // Activation as Windows reports it: WM_ACTIVATE only on a change.
     void setActive(HWND hwnd, bool active);
 

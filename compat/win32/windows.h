@@ -498,6 +498,11 @@ typedef struct tagINPUT {
 #define GWL_EXSTYLE (-20)
 #define GWL_USERDATA (-21)
 
+#define GCLP_HICON (-14)
+#define GCLP_HICONSM (-34)
+#define ICON_SMALL 0
+#define ICON_BIG 1
+
 #define HWND_TOP ((HWND)0)
 #define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)-1)
@@ -833,6 +838,8 @@ HGDIOBJ GetStockObject(int object);
 // Icons: the standard application icon, or an icon "resource" of the program, looked up as
 // the file "icon<number>.bmp" (numbered resources) or "<name>.bmp" in the program folder.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+// Replaces the icon of the window's class (GCLP_HICON, GCLP_HICONSM); the window shows it.
+ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
 
 // ---------------------------------------------------------------------------------------------
 // Messages (user32)
@@ -964,6 +971,7 @@ inline LONG GetWindowLong(HWND h, int i) { return GetWindowLongA(h, i); }
 inline LONG SetWindowLong(HWND h, int i, LONG v) { return SetWindowLongA(h, i, v); }
 inline BOOL EnumDisplaySettings(LPCSTR d, DWORD m, DEVMODEA* dm) { return EnumDisplaySettingsA(d, m, dm); }
 inline HICON LoadIcon(HINSTANCE i, LPCSTR n) { return LoadIconA(i, n); }
+inline ULONG_PTR SetClassLongPtr(HWND h, int i, LONG_PTR v) { return SetClassLongPtrA(h, i, v); }
 inline HCURSOR LoadCursor(HINSTANCE i, LPCSTR n) { return LoadCursorA(i, n); }
 inline BOOL PeekMessage(LPMSG m, HWND h, UINT a, UINT b, UINT r) { return PeekMessageA(m, h, a, b, r); }
 inline LRESULT DispatchMessage(const MSG* m) { return DispatchMessageA(m); }

@@ -240,3 +240,36 @@ TEST_F(WindowTest, ChildWindowsGoWithTheirParent) {
 }
 
 }  // namespace
+
+namespace {
+
+class IconTest : public win32test::WindowFixture {};
+
+TEST_F(IconTest, NumberedIconsAreBitmapsBesideTheProgram) {
+    char exe[MAX_PATH];
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string folder = exe;
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    folder = folder.substr(0, folder.rfind('/'));
+    const std::string file = folder + "/icon4242.bmp";
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(SDL_SaveBMP(image, file.c_str()), 0);
+    SDL_FreeSurface(image);
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(4242));
+    std::remove(file.c_str());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(4242)), icon);  // a resource is loaded once
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(4243)), nullptr);
+    EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
+
+    HWND w = create();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SetClassLongPtrA(w, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)), 0u);
+    EXPECT_EQ(SetClassLongPtrA(w, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)), reinterpret_cast<ULONG_PTR>(icon));
+    EXPECT_EQ(SetClassLongPtrA(w, 12345, 0), 0u);
+    SendMessageA(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+}
+
+}  // namespace
