@@ -82,7 +82,7 @@ void keyboardInput(BYTE vk, BYTE scan, bool extended, bool up, bool repeat, bool
     if (sys && alt) lParam |= 1u << 29;
     if (up || wasDown || repeat) lParam |= 1u << 30;
     if (up) lParam |= 1u << 31;
-    queuePost(target, message, vk, static_cast<LPARAM>(static_cast<LONG>(lParam)));
+    queuePost(target, message, vk, static_cast<LPARAM>(lParam));
 }
 
 }  // namespace compat::win32

@@ -191,6 +191,8 @@ HWND WindowManager::create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
     ++cls->windows;
 
     if (hwnd->icon && hwnd->icon->surface) SDL_SetWindowIcon(sdl, hwnd->icon->surface);
+    // A popup that covers its display is the full-screen window.
+    updateFullscreen(hwnd);
 
     CREATESTRUCTA cs{};
     cs.lpCreateParams = param;

@@ -273,3 +273,28 @@ TEST_F(IconTest, NumberedIconsAreBitmapsBesideTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+class FullScreenTest : public win32test::WindowFixture {};
+
+TEST_F(FullScreenTest, PopupCoveringTheDisplayTakesFullScreenUntilItGetsACaption) {
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    HWND hwnd = CreateWindowExA(0, "REC__WNDCLASS", "Full", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    windows.push_back(hwnd);
+    EXPECT_TRUE(SDL_GetWindowFlags(compat::win32::sdlWindow(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Placement requests of a full-screen popup leave it covering the display.
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 640, 480, SWP_FRAMECHANGED);
+    EXPECT_TRUE(SDL_GetWindowFlags(compat::win32::sdlWindow(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(kWindowedStyle));
+    SetWindowPos(hwnd, HWND_NOTOPMOST, 100, 126, 646, 509, SWP_FRAMECHANGED);
+    EXPECT_FALSE(SDL_GetWindowFlags(compat::win32::sdlWindow(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+}
+
+}  // namespace
