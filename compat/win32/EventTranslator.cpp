@@ -4,6 +4,7 @@
 #include "compat/win32/WindowManager.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace compat::win32 {
 
@@ -156,6 +157,10 @@ void translateWindow(const SDL_WindowEvent& e) {
         }
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // The lock keys may have changed while another program had the keyboard.
+        if (SDL_GetCurrentVideoDriver() && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") != 0 &&
+            std::strcmp(SDL_GetCurrentVideoDriver(), "dummy") != 0)
+            keyboardInit();
         wm.setActive(w, true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:

@@ -54,7 +54,7 @@ KeyboardState& state() {
 }  // namespace
 
 void keyboardInit() {
-    // Start from the lock keys as the desktop has them.
+    // Start from the lock keys as the desktop has them; SDL learns them anew on every focus gain.
     const SDL_Keymod mod = SDL_GetModState();
     auto& s = state();
     auto setToggle = [&](BYTE vk, bool on) {

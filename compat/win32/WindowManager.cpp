@@ -840,9 +840,15 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
                                  ? "icon" + std::to_string(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name))) + ".bmp"
                                  : std::string(name) + ".bmp";
     // Resources live as long as the program, as a module's resources do.
-    static std::map<std::string, HICON__*> icons;
+    struct IconDeleter {
+        void operator()(HICON__* icon) const {
+            SDL_FreeSurface(icon->surface);
+            delete icon;
+        }
+    };
+    static std::map<std::string, std::unique_ptr<HICON__, IconDeleter>> icons;
     auto it = icons.find(file);
-    if (it != icons.end()) return it->second;
+    if (it != icons.end()) return it->second.get();
     SDL_Surface* surface = SDL_LoadBMP((compat::win32::programFolder() + "/" + file).c_str());
     if (!surface) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -850,6 +856,6 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     }
     auto* icon = new HICON__;
     icon->surface = surface;
-    icons[file] = icon;
+    icons[file].reset(icon);
     return icon;
 }
