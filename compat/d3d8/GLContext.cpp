@@ -23,6 +23,8 @@ GLContext::~GLContext() {
 }
 
 bool GLContext::makeCurrent() {
+    // A current context is a live one: the window layer releases it before destroying it.
+    if (window_.context && SDL_GL_GetCurrentContext() == window_.context) return true;
     GLWindow now = lookUpGLWindow(hwnd_);
     if (now.window != window_.window || now.context != window_.context || !now.context)
         return false;
