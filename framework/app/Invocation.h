@@ -16,9 +16,9 @@
 // argument-less variants and the Lua-value variants drop the binding library's exception; the
 // by-name variants add the line "script call function <name> runtime error" (or "... cast
 // failed error"). For the argument types whose callers handle script errors themselves
-// (ScriptErrorsLeaveInvoke<A> is true) the by-name variants with an argument catch nothing: the
-// luabind::error leaves invoke with the error value still on top of the stack of
-// error::state(), and the catcher pops it (wf::popLuaError).
+// (NamedCallErrorsLeave / MethodCallErrorsLeave below) the by-name variants with an argument
+// catch nothing: the luabind::error leaves invoke with the error value still on top of the
+// stack of error::state(), and the catcher pops it (wf::popLuaError).
 
 #include "framework/app/ScriptHost.h"
 #include "platform/Pointer.h"
@@ -46,11 +46,18 @@ public:
     virtual void invoke(A arg) = 0;
 };
 
-// True for the argument types whose by-name callbacks let script errors leave invoke.
+// For the argument types whose callers handle script errors themselves, the by-name variants
+// with an argument let the binding library's exception leave invoke. NamedCallErrorsLeave is
+// about ScriptNamedInvocationArg<A> (a global function by name), MethodCallErrorsLeave about
+// ScriptNamedInvocationTargetArg<A> (a method by name); the owners of such callbacks specialize
+// them next to their argument types.
 template <class A>
-struct ScriptErrorsLeaveInvoke : std::false_type {};
+struct NamedCallErrorsLeave : std::false_type {};
+template <class A>
+struct MethodCallErrorsLeave : std::false_type {};
+// Mouse-tracking handlers: the tracking code decides what a script error means.
 template <>
-struct ScriptErrorsLeaveInvoke<ph::Vector<float>> : std::true_type {};
+struct MethodCallErrorsLeave<ph::Vector<float>> : std::true_type {};
 
 namespace invocation_detail {
 
@@ -202,7 +209,7 @@ public:
     void invoke(A arg) override
     {
         ph::Pointer<InvocationArg<A>> keep(this);
-        if (!ScriptErrorsLeaveInvoke<A>::value) {
+        if (!NamedCallErrorsLeave<A>::value) {
             ScriptHost::instance().callFunction(functionName, arg);
             return;
         }
@@ -228,7 +235,7 @@ public:
         if (!invocation_detail::scriptStateOpen() || !invocation_detail::isSet(target))
             return;
         const luabind::object caller = invocation_detail::methodCaller(target.interpreter());
-        if (!ScriptErrorsLeaveInvoke<A>::value) {
+        if (!MethodCallErrorsLeave<A>::value) {
             invocation_detail::callValue(caller, target, methodName, arg);
             return;
         }

@@ -5,8 +5,16 @@
 #include "platform/AutoreleasePool.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
+
+// The game framework's task callbacks let errors leave; double stands in for such a type here.
+template <>
+struct wf::NamedCallErrorsLeave<double> : std::true_type {};
+template <>
+struct wf::MethodCallErrorsLeave<double> : std::true_type {};
 
 namespace {
 
@@ -183,6 +191,71 @@ TEST_F(InvocationTest, VectorMethodCallbacksLetTheErrorLeave)
     EXPECT_TRUE(thrown);
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0], "method failed");
+}
+
+// Every script variant over a missing, a working and a failing callback: how often the Lua
+// side runs, how many lines are reported, and whether the exception leaves invoke.
+TEST_F(InvocationTest, EveryScriptVariantOverMissingWorkingAndFailingCallbacks)
+{
+    ASSERT_TRUE(host.doString(R"(
+        runs = 0
+        function Good(...) runs = runs + 1 end
+        function Bad(...) runs = runs + 1; error("bad", 0) end
+        Target.Good = Good
+        Target.Bad = Bad
+    )"));
+    enum Which { Missing, Working, Failing };
+    auto fn = [&](Which w) { return global(w == Missing ? "Nothing" : w == Working ? "Good" : "Bad"); };
+    auto name = [](Which w) { return std::string(w == Missing ? "Nothing" : w == Working ? "Good" : "Bad"); };
+    auto target = [&](Which w) { return w == Missing ? global("Nothing") : global("Target"); };
+    auto method = [](Which w) { return std::string(w == Failing ? "Bad" : "Good"); };
+
+    struct Row {
+        const char* variant;
+        std::function<void(Which)> invoke;
+        int messages[3];  // for Missing, Working, Failing
+        bool leaves;      // a failing call throws out of invoke
+    };
+    const Row rows[] = {
+        {"ScriptInvocation", [&](Which w) { wf::ScriptInvocation(fn(w)).invoke(); }, {0, 0, 1}, false},
+        {"ScriptInvocationTarget", [&](Which w) { wf::ScriptInvocationTarget(fn(w), global("Target")).invoke(); },
+         {0, 0, 1}, false},
+        {"ScriptNamedInvocation", [&](Which w) { wf::ScriptNamedInvocation(name(w)).invoke(); }, {2, 0, 2}, false},
+        {"ScriptNamedInvocationTarget",
+         [&](Which w) { wf::ScriptNamedInvocationTarget(method(w), target(w)).invoke(); }, {0, 0, 1}, false},
+        {"ScriptInvocationArg", [&](Which w) { wf::ScriptInvocationArg<float>(fn(w)).invoke(1); }, {1, 0, 1}, false},
+        {"ScriptInvocationTargetArg",
+         [&](Which w) { wf::ScriptInvocationTargetArg<float>(fn(w), global("Target")).invoke(1); }, {0, 0, 1}, false},
+        {"ScriptNamedInvocationArg", [&](Which w) { wf::ScriptNamedInvocationArg<float>(name(w)).invoke(1); },
+         {2, 0, 2}, false},
+        {"ScriptNamedInvocationTargetArg",
+         [&](Which w) { wf::ScriptNamedInvocationTargetArg<float>(method(w), target(w)).invoke(1); }, {0, 0, 1},
+         false},
+        {"ScriptNamedInvocationArg, errors leave",
+         [&](Which w) { wf::ScriptNamedInvocationArg<double>(name(w)).invoke(1); }, {1, 0, 1}, true},
+        {"ScriptNamedInvocationTargetArg, errors leave",
+         [&](Which w) { wf::ScriptNamedInvocationTargetArg<double>(method(w), target(w)).invoke(1); }, {0, 0, 1},
+         true},
+    };
+    for (const Row& row : rows) {
+        for (Which w : {Missing, Working, Failing}) {
+            log.clear();
+            host.doString("runs = 0");
+            bool thrown = false;
+            try {
+                row.invoke(w);
+            } catch (const luabind::error& e) {
+                thrown = true;
+                wf::popLuaError(e);
+            }
+            const int expectedRuns = w == Missing ? 0 : 1;
+            EXPECT_EQ(number("runs"), expectedRuns) << row.variant << " " << w;
+            EXPECT_EQ(static_cast<int>(log.messages().size()), row.messages[w]) << row.variant << " " << w;
+            const bool expectThrow = row.leaves && w != Working && row.messages[w] > 0;
+            EXPECT_EQ(thrown, expectThrow) << row.variant << " " << w;
+            EXPECT_EQ(lua_gettop(L), top) << row.variant << " " << w;
+        }
+    }
 }
 
 // ---- Lifetime -------------------------------------------------------------------------------
