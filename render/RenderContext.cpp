@@ -6,25 +6,14 @@ namespace pr {
 
 RenderContext* renderContext = nullptr;
 
-RenderContext::~RenderContext()
-{
-    // A frame left open (an exception between begin and end) still gives its reference back.
-    if (frameEngine) {
-        frameEngine->Interface_Release();
-        frameEngine = nullptr;
-    }
-}
+RenderContext::~RenderContext() = default;
 
 bool RenderContext::beginFrame()
 {
     if (++frameStamp > 1000)
         frameStamp = 1;
 
-    // A frame that was never ended keeps no second reference.
-    if (frameEngine) {
-        frameEngine->Interface_Release();
-        frameEngine = nullptr;
-    }
+    frameEngine = nullptr;
     GE_Impl* engine = GE_Acquire();
     if (!engine)
         return false;

@@ -8,6 +8,8 @@
 //         ... draw ...
 //         context.endFrame();   // Gfx_FinishScene on the kept engine, then its reference back
 //     }
+// A caller may instead call Gfx_FinishScene and Interface_Release on frameEngine itself; it then
+// sets frameEngine to null. Either way the frame's reference is given back exactly once.
 // Clip rectangles do not nest: setClipRect replaces the clip in force, resetClipRect returns to
 // the whole target.
 

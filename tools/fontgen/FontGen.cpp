@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int lineHeight = static_cast<int>((face->size->metrics.height + 63) >> 6);
+    const std::string family = face->family_name ? face->family_name : "";
 
     std::vector<Glyph> glyphs;
     for (unsigned code : characterSet()) {
@@ -152,6 +153,9 @@ int main(int argc, char** argv)
                 rgba[(static_cast<std::size_t>(g.y + row) * pageWidth + g.x + col) * 4 + 3] =
                     g.coverage[static_cast<std::size_t>(row) * g.width + col];
 
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
     const std::string pageFile = name + "_0.png";
     if (!writePng(outDir + "/" + pageFile, pageWidth, pageHeight, rgba)) {
         std::fprintf(stderr, "fontgen: cannot write %s/%s\n", outDir.c_str(), pageFile.c_str());
@@ -160,7 +164,7 @@ int main(int argc, char** argv)
 
     std::ofstream out(outDir + "/" + name + ".fnt");
     out << "<?xml version=\"1.0\"?>\n<font>\n";
-    out << "  <info face=\"" << escapeXml(face->family_name ? face->family_name : "") << "\" size=\""
+    out << "  <info face=\"" << escapeXml(family) << "\" size=\""
         << pixelSize << "\" bold=\"0\" italic=\"0\" unicode=\"1\"/>\n";
     out << "  <common lineHeight=\"" << lineHeight << "\" base=\"" << ascender << "\" scaleW=\"" << pageWidth
         << "\" scaleH=\"" << pageHeight << "\" pages=\"1\"/>\n";
@@ -178,8 +182,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
     std::printf("fontgen: %zu glyphs, page %d x %d, line height %d\n", glyphs.size(), pageWidth, pageHeight,
                 lineHeight);
     return 0;
