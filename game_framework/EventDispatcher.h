@@ -19,10 +19,10 @@
 struct lua_State;
 
 namespace wf {
-// The script callbacks of events let script errors leave invoke: the game framework's callers
-// decide what a failed listener means.
+// Script listeners (a method by name on a script object) let script errors leave invoke: the
+// game framework's callers decide what a failed listener means.
 template <>
-struct ScriptErrorsLeaveInvoke<gf::Event*> : std::true_type {};
+struct MethodCallErrorsLeave<gf::Event*> : std::true_type {};
 }  // namespace wf
 
 namespace gf {
