@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <luabind/adopt_policy.hpp>
 #include <luabind/luabind.hpp>
 
 #include <cmath>
@@ -306,6 +307,12 @@ TEST(AnimatorTest, AGoneElementIsNotDrivenAnyMore)
 void addRef(ph::RefCounter& object) { object.AddRef(); }
 void release(ph::RefCounter& object) { object.Release(); }
 
+ph::Pointer<wf::Object> adopted;
+void adoptObject(wf::Object* object)
+{
+    adopted = object;
+}
+
 class AnimatorScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -327,7 +334,8 @@ protected:
             class_<wf::Element, bases<wf::CompositeObject>>("Element")
                 .def("GetX", &wf::Element::GetX)
                 .def("GetY", &wf::Element::GetY),
-            class_<ph::Vector<float>>("Point").def(constructor<float, float>())
+            class_<ph::Vector<float>>("Point").def(constructor<float, float>()),
+            def("Adopt", &adoptObject, luabind::adopt(_1))
         ];
         wf::bindAnimator(L);
         luabind::globals(L)["scene"] = static_cast<wf::Element*>(element.get());
@@ -388,6 +396,18 @@ TEST_F(AnimatorScriptTest, FactoryObjectsDieWithThePoolAndConstructedOnesKeepThe
     built->Release();
 
     ASSERT_TRUE(host.doString("local a = Animator() a:Release() a = nil collectgarbage()"));
+}
+
+TEST_F(AnimatorScriptTest, AnAdoptingCallTakesTheHoldersReference)
+{
+    ASSERT_TRUE(host.doString("given = Animator() Adopt(given)"));
+    ASSERT_TRUE(adopted);
+    // The creation reference and the callee's; the Lua value now holds none.
+    EXPECT_EQ(adopted->refCount(), 2);
+    ASSERT_TRUE(host.doString("assert(given:IsPaused()) given = nil collectgarbage() collectgarbage()"));
+    EXPECT_EQ(adopted->refCount(), 2);
+    adopted->Release();
+    adopted.reset();
 }
 
 }  // namespace
