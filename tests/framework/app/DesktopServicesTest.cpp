@@ -204,6 +204,8 @@ TEST_F(DesktopServicesTest, ScreenSaverAndWallpaperValues)
     wf::DesktopServices::setWallpaper(scratch + "/sub/readme.txt");
     EXPECT_EQ(registryValue("WallpaperStyle"), "2");
     EXPECT_EQ(registryValue("TileWallpaper"), "0");
+    EXPECT_EQ(registryValue("Wallpaper"), windowsPath(programFolder + "/" + scratch + "/sub/readme.txt"));
+    EXPECT_NE(readFile(home + "/gsettings").find("/sub/readme.txt"), std::string::npos);
 }
 
 TEST_F(DesktopServicesTest, CopiesToDesktopAndDocuments)

@@ -62,6 +62,8 @@ protected:
         return root->children.size();
     }
 
+    // Removed children go to the pool of the current step, as in the running program.
+    ph::AutoreleasePool pool;
     ph::Pointer<wf::CompositeObject> root = ph::adopt(new wf::CompositeObject());
     int fired = 0;
     wf::Timer* firedBy = nullptr;
@@ -192,6 +194,7 @@ protected:
     }
 
     lua_State* L = nullptr;
+    ph::AutoreleasePool pool;
     ph::Pointer<wf::CompositeObject> root = ph::adopt(new wf::CompositeObject());
 };
 
