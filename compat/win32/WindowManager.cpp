@@ -36,20 +36,22 @@ WindowManager& WindowManager::instance() {
 }
 
 bool WindowManager::ensureVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (videoReady_ && SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // Windows keeps running when its last window closes; the program decides when to quit.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A click that activates the window also reaches it, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const bool fresh = !SDL_WasInit(SDL_INIT_VIDEO);
+    if (fresh && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LOG4CPLUS_ERROR(logger(), "Win32 layer: cannot start SDL video: " << SDL_GetError());
         return false;
     }
     // The GL driver stays loaded for the whole run: windows come and go (a display-mode switch,
     // the tests), and reloading the driver for each would cost time and drop its state.
-    if (SDL_GL_LoadLibrary(nullptr) != 0)
+    if ((fresh || !videoReady_) && SDL_GL_LoadLibrary(nullptr) != 0)
         LOG4CPLUS_WARN(logger(), "Win32 layer: no OpenGL library: " << SDL_GetError());
-    keyboardInit();
+    if (!videoReady_) keyboardInit();
+    videoReady_ = true;
     return true;
 }
 

@@ -117,6 +117,7 @@ private:
     std::vector<std::unique_ptr<ClassEntry>> classes_;
     std::vector<HWND> windows_;
     HWND focus_ = nullptr;
+    bool videoReady_ = false;  // our part of the set-up is done
     ATOM nextAtom_ = 0xC000;
 };
 
