@@ -50,7 +50,12 @@ bool WindowManager::ensureVideo() {
     // the tests), and reloading the driver for each would cost time and drop its state.
     if ((fresh || !videoReady_) && SDL_GL_LoadLibrary(nullptr) != 0)
         LOG4CPLUS_WARN(logger(), "Win32 layer: no OpenGL library: " << SDL_GetError());
-    if (!videoReady_) keyboardInit();
+    if (!videoReady_) {
+        // Characters come from ToAscii; SDL's text input (and an input method behind it) would
+        // only hold back key events.
+        SDL_StopTextInput();
+        keyboardInit();
+    }
     videoReady_ = true;
     return true;
 }
