@@ -1,8 +1,7 @@
-// Leak checking of this test program: the project's suppressions for system libraries, with
-// full stacks, so that what a GL driver unloaded at exit leaves behind still matches them.
-// The options apply wherever the program runs (also outside CTest); LSAN_OPTIONS adds to them.
+// Leak checking of this test program uses the project's suppressions for system libraries
+// wherever it runs, also where LSAN_OPTIONS is not set; LSAN_OPTIONS adds to these.
 
 extern "C" const char* __lsan_default_options()
 {
-    return "suppressions=" HALVEX_LSAN_SUPPRESSIONS ":print_suppressions=0:fast_unwind_on_malloc=0";
+    return "suppressions=" HALVEX_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }
