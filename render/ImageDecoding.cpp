@@ -78,7 +78,7 @@ void pngWarning(png_structp, png_const_charp) {}
 
 // Everything that must outlive a longjmp out of libpng lives in the caller's frame.
 struct PngJob {
-    PngSource source;
+    PngSource source = {nullptr, 0, 0};
     unsigned char* bgra = nullptr;  // null: read the header only
     int pitch = 0;
     png_uint_32 width = 0, height = 0;
@@ -156,7 +156,8 @@ bool readImageSize(const void* data, std::size_t size, int& width, int& height)
     case ImageKind::Jpeg:
         return jpegSize(bytes, size, width, height);
     case ImageKind::Png: {
-        PngJob job{{bytes, size, 0}};
+        PngJob job;
+        job.source = PngSource{bytes, size, 0};
         if (!pngProcess(job))
             return false;
         width = static_cast<int>(job.width);
@@ -177,7 +178,8 @@ bool decodeImageInto(const void* data, std::size_t size, unsigned char* bgra, in
     case ImageKind::Jpeg:
         return jpegDecode(bytes, size, bgra, pitch);
     case ImageKind::Png: {
-        PngJob job{{bytes, size, 0}};
+        PngJob job;
+        job.source = PngSource{bytes, size, 0};
         job.bgra = bgra;
         job.pitch = pitch;
         return pngProcess(job);

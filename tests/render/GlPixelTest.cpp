@@ -165,14 +165,14 @@ TEST_F(GlPixelTest, TextDrawsInsideItsBox)
             const std::uint32_t c = rgb(x, y);
             const bool inBox = x >= 20 && x < 20 + static_cast<int>(textWidth) + 1 && y >= 30 &&
                                y < 30 + static_cast<int>(font->lineHeight) + 1;
-            if (c != 0) {
-                if (inBox)
-                    ++lit;
-                else
-                    ++outside;
+            if (c == 0)
+                continue;
+            if (!inBox) {
+                ++outside;
+                continue;
             }
-            if (inBox && c != 0)
-                EXPECT_EQ(c & 0xFFu, 0u) << "yellow text has no blue at " << x << "," << y;
+            ++lit;
+            EXPECT_EQ(c & 0xFFu, 0u) << "yellow text has no blue at " << x << "," << y;
         }
     EXPECT_GT(lit, 40) << "the glyphs cover part of their box";
     EXPECT_EQ(outside, 0) << "nothing is drawn outside the text's box";
