@@ -85,6 +85,8 @@ bool CompositeObject::update(float dt)
 
 void CompositeObject::updateChildren(float dt)
 {
+    if (children.empty())
+        return;
     ph::Pointer<CompositeObject> self(this);
     PassScope pass(*this);
     const std::size_t n = children.size();
