@@ -5,6 +5,7 @@
 #include "compat/win32/TestHooks.h"
 #include "engine/GE_Impl.h"
 #include "framework/app/Console.h"
+#include "framework/app/Cursor.h"
 #include "framework/app/InputEvent.h"
 #include "framework/app/Invocation.h"
 #include "framework/app/Localization.h"
@@ -12,9 +13,12 @@
 #include "platform/AutoreleasePool.h"
 #include "platform/FileSystem.h"
 #include "platform/LogRecord.h"
+#include "render/Animation.h"
 #include "render/RenderContext.h"
+#include "render/Renderer.h"
 #include "render/ResourceCache.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
@@ -629,6 +633,125 @@ TEST_F(ApplicationStartTest, DestroyingAfterAFailedStartUpReleasesEverything)
     EXPECT_EQ(wf::ScriptHost::instance().state, nullptr);
     EXPECT_EQ(wf::ApplicationWin32::shell(), nullptr);
     EXPECT_EQ(pr::resourceCache, nullptr);
+}
+
+// Primitives drawn by the frames rendered from here on.
+class DrawCounter {
+public:
+    DrawCounter() { compat::d3d8::recordingLog().clear(); }
+    unsigned primitives() const
+    {
+        unsigned n = 0;
+        for (const compat::d3d8::RecordedDraw& d : compat::d3d8::recordingLog().draws)
+            n += d.primitiveCount;
+        return n;
+    }
+    bool drewColor(D3DCOLOR color) const
+    {
+        for (const compat::d3d8::RecordedDraw& d : compat::d3d8::recordingLog().draws)
+            for (const compat::d3d8::RecordedVertex& v : d.vertices)
+                if (v.color == color)
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(ApplicationStartTest, TheShownConsoleDrawsItsBand)
+{
+    ASSERT_TRUE(start()->init());
+    {
+        DrawCounter hidden;
+        app->render();
+        EXPECT_FALSE(hidden.drewColor(0xAA00000Fu));
+    }
+    wf::ShowConsole();
+    wf::Console::instance()->print("hello");
+    DrawCounter shown;
+    app->render();
+    EXPECT_TRUE(shown.drewColor(0xAA00000Fu));
+}
+
+TEST_F(ApplicationStartTest, TheSoftwareCursorIsDrawnOnlyInAnActiveWindowUnderTheMouse)
+{
+    ASSERT_TRUE(start()->init());
+    ph::Pointer<pr::Texture> texture = ph::adopt<pr::Texture>(app->renderer->createWhiteTexture(ph::Vector<int>(8, 8)));
+    ASSERT_TRUE(texture);
+    ph::Pointer<wf::Cursor> cursor = ph::adopt(new wf::Cursor());
+    cursor->image = ph::adopt(new pr::Animation(texture.get(), 1, 1.0f, 0, 0, 8, 8));
+    app->setCursor(cursor.get());
+    app->SetCursorDisplayMode(1);
+    app->engine->mouseInside = true;
+
+    unsigned base = 0;
+    {
+        DrawCounter none;
+        app->SetCursorVisible(false);
+        app->render();
+        base = none.primitives();
+    }
+    struct Case {
+        bool visible, active, inside;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {true, true, true, true},
+        {true, false, true, false},
+        {true, true, false, false},
+        {false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        app->SetCursorVisible(c.visible);
+        if (c.active)
+            app->appFlags |= wf::Application::WindowActive;
+        else
+            app->appFlags &= ~wf::Application::WindowActive;
+        app->engine->mouseInside = c.inside;
+        DrawCounter frame;
+        app->render();
+        EXPECT_EQ(frame.primitives() > base, c.drawn) << c.visible << c.active << c.inside;
+    }
+    app->setCursor(nullptr);
+}
+
+TEST_F(ApplicationStartTest, CtrlVPastesTheClipboardIntoTheConsole)
+{
+    ASSERT_TRUE(start()->init());
+    wf::Console* console = wf::Console::instance();
+    console->inputLine = "say ";
+    ASSERT_EQ(SDL_SetClipboardText("pasted"), 0);
+    EXPECT_TRUE(console->keyDown(wf::InputEvent(wf::InputEvent::KeyDown, 0, 0, 'V', 0x16, wf::InputEvent::Ctrl)));
+    EXPECT_EQ(console->inputLine, "say pasted");
+    SDL_SetClipboardText("");
+    EXPECT_TRUE(console->keyDown(wf::InputEvent(wf::InputEvent::KeyDown, 0, 0, 'V', 0x16, wf::InputEvent::Ctrl)));
+    EXPECT_EQ(console->inputLine, "say pasted");
+    console->inputLine.clear();
+}
+
+TEST_F(ApplicationStartTest, WindowsTabInFullScreenSwitchesToWindowedAndComesBackLater)
+{
+    writeGameIni("[SYSTEM]\nWindowed=0\n");
+    ASSERT_TRUE(start()->init());
+    ASSERT_TRUE(app->IsFullScreen());
+    app->engine->active = true;
+    OSVERSIONINFOA os = {};
+    os.dwOSVersionInfoSize = sizeof os;
+    GetVersionExA(&os);
+    if (os.dwMajorVersion <= 5)
+        GTEST_SKIP() << "the switch is for Windows versions above 5";
+
+    hooks::injectKey(app->window, SDL_SCANCODE_LGUI, true);
+    hooks::injectKey(app->window, SDL_SCANCODE_TAB, true);
+    pump();
+    EXPECT_FALSE(app->IsFullScreen());
+    EXPECT_TRUE(app->engine->restoreFullscreenPending);
+    EXPECT_NE(readFile(userFolder + "app.ini").find("Windowed=1"), std::string::npos);
+    hooks::injectKey(app->window, SDL_SCANCODE_TAB, false);
+    hooks::injectKey(app->window, SDL_SCANCODE_LGUI, false);
+    pump();
+
+    // Coming back to the window schedules the return to full screen a second later.
+    wf::ApplicationWin32::windowProc(app->window, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_GT(app->engine->modeSwitchDeadline, app->engine->Timer_GetElapsed());
 }
 
 }  // namespace

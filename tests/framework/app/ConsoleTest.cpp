@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "compat/win32/TestHooks.h"
 #include "engine/GE_Impl.h"
+#include "framework/app/Application.h"
 #include "framework/app/InputEvent.h"
 #include "framework/app/ScriptHost.h"
 #include "framework/scene/CompositeObject.h"
@@ -122,6 +123,17 @@ TEST_F(ConsoleTest, LogRecordsReachTheConsoleThroughItsAppender)
 {
     PH_LOG(ph::LogError) << "something broke";
     EXPECT_EQ(newest(), "something broke");
+}
+
+TEST_F(ConsoleTest, ScriptErrorsReportedWithoutAnApplicationStillLogAndShowTheConsole)
+{
+    ASSERT_EQ(wf::application, nullptr);
+    log.clear();
+    wf::ScriptHost::reportError("early trouble");
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_EQ(log.messages().back(), "early trouble");
+    EXPECT_EQ(newest(), "early trouble");
+    EXPECT_TRUE(console->IsVisible());
 }
 
 TEST_F(ConsoleTest, TypingAppendsPrintableCharactersButNeverTheBackquote)
