@@ -3,9 +3,13 @@
 #include "engine/GE.h"
 #include "engine/GE_Impl.h"
 #include "engine/GE_InputEvent.h"
+#include "framework/app/ScriptHost.h"
 #include "platform/Pointer.h"
 
+#include <luabind/luabind.hpp>
+
 #include <algorithm>
+#include <exception>
 
 namespace wf {
 
@@ -27,6 +31,23 @@ public:
 
     GE_Impl* engine;
 };
+
+// Runs one delegate call of the frame. A failure (usually a script error that the delegate
+// let through) is reported and ends only that call: the frame goes on with the next event.
+template <class F>
+void guarded(const char* what, F&& call)
+{
+    try {
+        call();
+    } catch (const luabind::error& e) {
+        popLuaError(e);
+        ScriptHost::reportError(ph::string("Run loop: script error in ") + what);
+    } catch (const luabind::cast_failed& e) {
+        ScriptHost::reportError(ph::string("Run loop: script cast failed in ") + what + ": " + e.what());
+    } catch (const std::exception& e) {
+        ScriptHost::reportError(ph::string("Run loop: ") + what + " failed: " + e.what());
+    }
+}
 
 }  // namespace
 
@@ -92,20 +113,20 @@ bool RunLoop::runFrame()
 
     const float dt = ref.engine->Timer_GetFrameDelta();
     if (delegate)
-        delegate->runLoopUpdate(this, dt);
+        guarded("the frame update", [&] { delegate->runLoopUpdate(this, dt); });
 
     GE_InputEvent engineEvent;
     while (ref.engine->Input_PopEvent(&engineEvent)) {
         if (!delegate)
             continue;
         InputEvent event = InputEvent::fromEngineEvent(engineEvent);
-        delegate->handleEvent(this, &event);
+        guarded("an input event", [&] { delegate->handleEvent(this, &event); });
     }
 
     while (!postedEvents.empty()) {
         if (delegate) {
             InputEvent event = postedEvents.front();
-            delegate->handleEvent(this, &event);
+            guarded("an input event", [&] { delegate->handleEvent(this, &event); });
         }
         // The handler may have drained the queue itself.
         if (!postedEvents.empty())

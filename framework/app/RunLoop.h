@@ -7,6 +7,9 @@
 // always serves the loop at its back. A stop request (stop()) takes effect at the next frame
 // callback, which leaves the stack and ends the engine loop; the frame in which the request
 // was made still dispatches its events and renders.
+//
+// A failure that escapes the delegate (a script error, a standard exception) is shown on the
+// console and logged, and the frame goes on with the next event.
 
 #include "framework/app/InputEvent.h"
 #include "platform/RefCounter.h"

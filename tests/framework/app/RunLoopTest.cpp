@@ -2,12 +2,16 @@
 
 #include "compat/win32/TestHooks.h"
 #include "engine/GE_Impl.h"
+#include "framework/app/ScriptHost.h"
 #include "platform/Pointer.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +138,35 @@ TEST_F(RunLoopTest, WithoutDelegateEventsAreDropped)
     GE_InputEvent left;
     EXPECT_FALSE(engine->Input_PopEvent(&left));
     EXPECT_TRUE(loop->postedEvents.empty());
+}
+
+TEST_F(RunLoopTest, FailuresInTheDelegateEndOnlyTheirOwnCall)
+{
+    delegate.onUpdate = [&](wf::RunLoop*, int n) {
+        queueButton(GE_InputEventType::MouseDown, 1);
+        queueButton(GE_InputEventType::MouseUp, 1);
+        throw std::runtime_error("update broke");
+    };
+    delegate.onEvent = [&](wf::RunLoop*, const wf::InputEvent& e) {
+        if (e.type == wf::InputEvent::MouseDown)
+            throw std::runtime_error("handler broke");
+    };
+    EXPECT_FALSE(loop->runFrame());
+    EXPECT_EQ(delegate.log, (std::vector<std::string>{"update", "event 1 1", "event 2 1"}));
+
+    // A script error that a delegate lets through leaves nothing on the Lua stack.
+    wf::ScriptHost& host = wf::ScriptHost::instance();
+    ASSERT_TRUE(host.doString("function broken() error('frame script broke') end"));
+    const int top = lua_gettop(host.state);
+    delegate.onEvent = nullptr;
+    delegate.onUpdate = [&](wf::RunLoop*, int) {
+        luabind::object ignored = luabind::call_function<luabind::object>(host.state, "broken");
+    };
+    queueButton(GE_InputEventType::MouseDown, 2);
+    delegate.log.clear();
+    EXPECT_FALSE(loop->runFrame());
+    EXPECT_EQ(delegate.log, (std::vector<std::string>{"update", "event 3 2"}));
+    EXPECT_EQ(lua_gettop(host.state), top);
 }
 
 TEST_F(RunLoopTest, NestedLoopServesFramesUntilItStops)
