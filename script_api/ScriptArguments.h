@@ -1,0 +1,29 @@
+#pragma once
+// Checks of script arguments that the binding's type matching cannot make: luabind passes nil
+// for an object parameter as a null pointer, and most operations need a real object.
+
+#include "platform/String.h"
+
+#include <stdexcept>
+
+namespace wf {
+
+// The error a script sees when it passes nil for an object that the call needs. luabind turns
+// the exception into a Lua error with this message.
+class ScriptArgumentError : public std::invalid_argument {
+public:
+    ScriptArgumentError(const char* function, const char* argument, const char* expected)
+        : std::invalid_argument(ph::string("bad argument '") + argument + "' to '" + function + "' (" +
+                                expected + " expected, got nil)") {}
+};
+
+// The object, or a script error naming the argument when it is missing.
+template <class T>
+T& requireObject(T* object, const char* function, const char* argument, const char* expected)
+{
+    if (!object)
+        throw ScriptArgumentError(function, argument, expected);
+    return *object;
+}
+
+}  // namespace wf
