@@ -36,6 +36,17 @@ void Animation::update(float dt)
     const int count = frameCount < 1 ? 1 : frameCount;
     time += dt;
     int f = currentFrame;
+
+    // A very short period (a script asking for millions of frames per second) would step the
+    // loop below that many times per frame. Every mode either stops within 2 x count steps or
+    // repeats with a period dividing P, so whole multiples of P beyond that can be dropped.
+    const double steps = std::floor(static_cast<double>(time) / static_cast<double>(secondsPerFrame));
+    const double period = count == 1 ? 2.0 : 2.0 * count * (count - 1.0);
+    const double settle = 2.0 * count;
+    if (steps > settle + period) {
+        const double drop = std::floor((steps - settle) / period) * period;
+        time = static_cast<float>(static_cast<double>(time) - drop * static_cast<double>(secondsPerFrame));
+    }
     while (secondsPerFrame <= time) {
         if (time - secondsPerFrame == time) {
             // The period is below the time's precision: keep only the phase.

@@ -161,6 +161,37 @@ TEST_F(AnimationTest, RatesThatAreNotPositiveNeverSpin)
     }
 }
 
+TEST_F(AnimationTest, VeryShortPeriodsKeepTheirPhaseWithoutSteppingEveryPeriod)
+{
+    // Periods and times that floats hold exactly: 2^40 steps (which stepping one by one would
+    // never finish) and 2^20 + 3 steps; the frame is the one stepping them all would show.
+    const struct {
+        int mode;
+        float period, dt;
+        int expected;
+    } cases[] = {
+        {4, 0x1p-20f, 0x1p20f, 0},                  // 2^40 mod 4 = 0
+        {5, 0x1p-20f, 0x1p20f, 3},                  // backward from 3
+        {6, 0x1p-20f, 0x1p20f, 2},                  // 2^40 mod 6 = 4: 0 1 2 3 [2]
+        {0, 0x1p-20f, 0x1p20f, 3},                  // plays once and stops
+        {2, 0x1p-20f, 0x1p20f, 0},
+        {4, 0x1p-10f, 1024.0f + 3 * 0x1p-10f, 3},   // (2^20 + 3) mod 4 = 3
+        {5, 0x1p-10f, 1024.0f + 3 * 0x1p-10f, 0},
+        {6, 0x1p-10f, 1024.0f + 3 * 0x1p-10f, 1},   // (2^20 + 3) mod 6 = 1
+    };
+    for (const auto& c : cases) {
+        auto a = grid(4, 1);
+        a->SetMode(c.mode);
+        a->Play();
+        a->secondsPerFrame = c.period;
+        a->update(c.dt);
+        EXPECT_EQ(a->GetFrame(), c.expected) << "mode " << c.mode << " period " << c.period;
+        if (a->IsPlaying()) {
+            EXPECT_LT(a->time, c.period) << "mode " << c.mode;
+        }
+    }
+}
+
 TEST_F(AnimationTest, FrameCountStaysAtLeastOne)
 {
     auto a = grid(0, 10);
