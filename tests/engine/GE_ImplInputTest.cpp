@@ -200,4 +200,24 @@ TEST_F(InputTest, SystemKeysSwitchModesAndAskBeforeClosing)
     EXPECT_EQ(events[0].key, 'X');
 }
 
+TEST_F(InputTest, ActivationArmsTheReturnToFullScreen)
+{
+    engine->elapsed = 5.0f;
+    engine->windowed = true;
+    engine->restoreFullscreenPending = true;
+    send(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FLOAT_EQ(engine->modeSwitchDeadline, 6.0f);
+    send(WM_ACTIVATE, WA_INACTIVE, 0);  // minimises the window and disarms
+    EXPECT_EQ(engine->modeSwitchDeadline, -1.0f);
+
+    engine->restoreFullscreenPending = false;
+    engine->modeSwitchDeadline = 3.0f;
+    send(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(engine->modeSwitchDeadline, -1.0f);
+    // A minimised window is not active.
+    engine->restoreFullscreenPending = true;
+    send(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+    EXPECT_EQ(engine->modeSwitchDeadline, -1.0f);
+}
+
 }  // namespace

@@ -351,6 +351,21 @@ TEST(EngineStates, PathsAreBuiltAndOverlongOnesRefused)
     EXPECT_EQ(engine->System_GetStringState(GE_StringState::LogPath), nullptr);
 }
 
+TEST(EngineLog, WrittenOnlyWithALogPath)
+{
+    enginetest::TempFolder folder;
+    EngineRef engine;
+    engine->System_WriteLog("dropped %d", 1);
+    const std::string path = folder.file("engine.log");
+    engine->System_SetStringState(GE_StringState::LogPath, path.c_str());
+    ASSERT_STREQ(engine->System_GetStringState(GE_StringState::LogPath), path.c_str());
+    engine->System_WriteLog("line %d", 2);
+    engine->System_ReportError("Can't load resource: a%s");
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "line 2\nCan't load resource: a%s\n");
+}
+
 TEST(EngineErrors, ReportedTextIsNeverAFormat)
 {
     EngineRef engine;
