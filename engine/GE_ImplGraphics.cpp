@@ -740,8 +740,12 @@ bool GE_Impl::Gfx_ResetDevice()
 
 void GE_Impl::Gfx_ReleaseDevice()
 {
-    while (loadedTextures)
-        Texture_Release(loadedTextures->texture);
+    while (loadedTextures) {
+        GE_TextureRecord* record = loadedTextures;
+        loadedTextures = record->next;
+        releaseAndClear(record->texture);
+        delete record;
+    }
     releaseAndClear(screenSurface);
     releaseAndClear(screenDepthSurface);
     while (renderTargets) {
