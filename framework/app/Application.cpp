@@ -303,6 +303,10 @@ void Application::runLoopUpdate(RunLoop* loop, float dt)
 void Application::render()
 {
     ph::AutoreleasePool pool;
+    // A window closed in the middle of a frame (the player closed it while a script waited on
+    // the console) gets no more frames; the loop ends at its next turn.
+    if (window && !IsWindow(window))
+        return;
     pr::RenderContext* context = pr::renderContext;
     if (!context || !context->beginFrame())
         return;

@@ -544,6 +544,31 @@ TEST_F(ApplicationStartTest, TheGameIniIsCopiedOnceAndTheCopyKeepsTheWrittenMode
     EXPECT_TRUE(app->IsFullScreen());  // the per-user copy was used, not the game's file
 }
 
+TEST_F(ApplicationStartTest, ASwitchTheEngineRefusesWritesBackTheModeItKept)
+{
+    writeGameIni("[SYSTEM]\nWindowed=1\n");
+    ASSERT_TRUE(start()->init());
+    ASSERT_FALSE(app->IsFullScreen());
+    // While a scene is open the engine keeps its mode.
+    GE_Vertex* open = app->engine->vertexArray;
+    GE_Vertex fake[4];
+    app->engine->vertexArray = fake;
+    app->SetFullScreen(true);
+    app->engine->vertexArray = open;
+    EXPECT_FALSE(app->IsFullScreen());
+    EXPECT_NE(readFile(userFolder + "app.ini").find("Windowed=1"), std::string::npos);
+}
+
+TEST_F(ApplicationStartTest, FocusChangesTrackTheActiveWindow)
+{
+    ASSERT_TRUE(start()->init());
+    EXPECT_FALSE(wf::Application::focusLostCallback());
+    EXPECT_EQ(app->appFlags & wf::Application::WindowActive, 0u);
+    EXPECT_FALSE(wf::Application::focusGainedCallback());
+    EXPECT_NE(app->appFlags & wf::Application::WindowActive, 0u);
+    EXPECT_GT(app->systemScreenWidth, 0);
+}
+
 TEST_F(ApplicationStartTest, AWindowThatCannotFitIsForcedToFullScreenAndStaysThere)
 {
     writeGameIni("[SYSTEM]\nWindowed=1\n");
@@ -711,6 +736,15 @@ TEST_F(ApplicationStartTest, TheSoftwareCursorIsDrawnOnlyInAnActiveWindowUnderTh
         EXPECT_EQ(frame.primitives() > base, c.drawn) << c.visible << c.active << c.inside;
     }
     app->setCursor(nullptr);
+}
+
+TEST_F(ApplicationStartTest, AClosedWindowGetsNoMoreFrames)
+{
+    ASSERT_TRUE(start()->init());
+    DestroyWindow(app->window);
+    DrawCounter frame;
+    app->render();
+    EXPECT_EQ(compat::d3d8::recordingLog().count(compat::d3d8::RecordedCall::Kind::BeginScene), 0u);
 }
 
 TEST_F(ApplicationStartTest, CtrlVPastesTheClipboardIntoTheConsole)
