@@ -416,6 +416,14 @@ TEST_F(ApplicationTest, TrackingEndsAtOnceWhenTheButtonIsNotHeld)
 
 TEST_F(ApplicationTest, DestructionClearsTheGlobalCallbacksAndTheScriptState)
 {
+    // A child that reports a script error while the application is being destroyed.
+    class Reporter : public wf::Object {
+    public:
+        ~Reporter() override { wf::ScriptHost::reportError("child going away"); }
+    };
+    Reporter* reporter = new Reporter();
+    app->Add(reporter);
+    reporter->Release();
     Probe* probe = addProbe(app, "probe", 0, 0, 10, 10);
     bool destroyed = false;
     probe->destroyed = &destroyed;
@@ -424,6 +432,7 @@ TEST_F(ApplicationTest, DestructionClearsTheGlobalCallbacksAndTheScriptState)
     delete app;
     app = nullptr;
     EXPECT_TRUE(destroyed);
+    EXPECT_NE(std::find(log.messages().begin(), log.messages().end(), "child going away"), log.messages().end());
     EXPECT_EQ(wf::application, nullptr);
     EXPECT_EQ(engine->System_GetFuncState(GE_FuncState::RenderCallback), nullptr);
     EXPECT_EQ(wf::ScriptHost::instance().state, nullptr);

@@ -121,6 +121,7 @@ TEST_F(ConsoleTest, PrintKeepsTheNewest25LinesAndSplitsAtLineFeeds)
 
 TEST_F(ConsoleTest, LogRecordsReachTheConsoleThroughItsAppender)
 {
+    EXPECT_TRUE(log4cplus::Logger::getRoot().getAppender("consoleLogger"));
     PH_LOG(ph::LogError) << "something broke";
     EXPECT_EQ(newest(), "something broke");
 }
