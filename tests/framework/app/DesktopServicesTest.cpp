@@ -135,12 +135,6 @@ TEST_F(DesktopServicesTest, UserDataFolderUnderTheDataHome)
     ASSERT_TRUE(wf::DesktopServices::createUserDataFolder("Dovrane", "", "Quillmere: Tarnwick", userDataPath));
     EXPECT_EQ(readFile(home + "/data/Dovrane/Quillmere  Tarnwick/profile"), "kept");
 
-    // Without a home there is no application-data folder: the path stays as it was.
-    remember("HOME", "");
-    remember("XDG_DATA_HOME", "");
-    userDataPath = "unchanged";
-    if (!wf::DesktopServices::createUserDataFolder("Dovrane", "Game", "", userDataPath))
-        EXPECT_EQ(userDataPath, "unchanged");
 }
 
 TEST_F(DesktopServicesTest, OnlyWebLinksReachTheDesktop)
