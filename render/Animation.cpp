@@ -105,7 +105,8 @@ void Animation::SetFrame(int n)
         n += count;
     currentFrame = n;
 
-    const int frameWidth = static_cast<int>(rectW);
+    // The integer part of the rectangle width; widths below 1 (or absurd ones) give one column.
+    const int frameWidth = rectW >= 1.0f && rectW < 2147483520.0f ? static_cast<int>(rectW) : 0;
     const int perRow = frameWidth > 0 ? texture->imageWidth() / frameWidth : 0;
     const int column = perRow > 0 ? n % perRow : 0;
     const int row = perRow > 0 ? n / perRow : 0;

@@ -2,6 +2,9 @@
 
 #include "engine/GE_Impl.h"
 
+#include <climits>
+#include <cmath>
+
 namespace pr {
 
 RenderContext* renderContext = nullptr;
@@ -36,23 +39,38 @@ void RenderContext::endFrame()
     engine->Interface_Release();
 }
 
+namespace {
+
+// Scaled and truncated toward zero, kept inside the int range.
+int scaled(long long value, float scale)
+{
+    const double v = std::trunc(static_cast<double>(value) * static_cast<double>(scale));
+    if (!(v > -2147483648.0))
+        return v != v ? 0 : INT_MIN;
+    if (v > 2147483647.0)
+        return INT_MAX;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 void RenderContext::setClipRect(const ph::Rect_t<int>& rect)
 {
-    int x = rect.origin.x, y = rect.origin.y, w = rect.size.x, h = rect.size.y;
+    long long x = rect.origin.x, y = rect.origin.y, w = rect.size.x, h = rect.size.y;
     // A negative size flips the rectangle onto the other side of its origin: the origin moves
     // by the (negative) size, so {10, w -30} covers 40..70.
     if (w < 0) {
+        x -= w;
         w = -w;
-        x = x + w;
     }
     if (h < 0) {
+        y -= h;
         h = -h;
-        y = y + h;
     }
-    const int sx = static_cast<int>(static_cast<float>(x) * scaleX);
-    const int sy = static_cast<int>(static_cast<float>(y) * scaleY);
-    const int sw = static_cast<int>(static_cast<float>(w) * scaleX);
-    const int sh = static_cast<int>(static_cast<float>(h) * scaleY);
+    const int sx = scaled(x, scaleX);
+    const int sy = scaled(y, scaleY);
+    const int sw = scaled(w, scaleX);
+    const int sh = scaled(h, scaleY);
 
     GE_Impl* engine = GE_Acquire();
     if (!engine)

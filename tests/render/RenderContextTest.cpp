@@ -3,6 +3,8 @@
 
 #include "RenderTestSupport.h"
 
+#include <climits>
+
 using compat::d3d8::RecordedCall;
 using compat::d3d8::recordingLog;
 
@@ -80,6 +82,13 @@ TEST_F(RenderContextTest, ClipRectanglesAreNormalisedScaledAndTruncated)
         EXPECT_EQ(vp.Width, c.w);
         EXPECT_EQ(vp.Height, c.h);
     }
+    // Extreme rectangles neither overflow nor reach outside the target.
+    context.scaleX = context.scaleY = 1.25f;
+    context.setClipRect(ph::Rect_t<int>(INT_MIN, INT_MIN, INT_MIN, INT_MIN));
+    context.setClipRect(ph::Rect_t<int>(INT_MAX, 0, INT_MAX, 10));
+    const D3DVIEWPORT8 outside = lastViewport();
+    EXPECT_TRUE(outside.Width == 0 || outside.X + outside.Width <= 1024u);
+
     context.resetClipRect();
     const D3DVIEWPORT8 whole = lastViewport();
     EXPECT_EQ(whole.X, 0u);
