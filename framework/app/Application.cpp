@@ -243,9 +243,10 @@ bool Application::init()
 
     forceFullscreenIfNeeded();
 
-    Console* console = Console::instance();
-    Add(console);
-    console->nextResponder = asResponder();
+    if (Console* console = Console::instance()) {
+        Add(console);
+        console->nextResponder = asResponder();
+    }
     updateKeyResponder();
 
     PH_LOG(ph::LogInfo) << "Engine initialization complete.";
@@ -500,8 +501,8 @@ void Application::dispatchToChain(Responder* start, const InputEvent& event, Han
 
 bool Application::keyDown(const InputEvent& event)
 {
-    if (event.key == VK_OEM_3) {
-        Console* console = Console::instance();
+    Console* console = event.key == VK_OEM_3 ? Console::instance() : nullptr;
+    if (console) {
         if (console->IsVisible()) {
             console->Stop();
             console->Hide();
@@ -517,7 +518,7 @@ bool Application::keyDown(const InputEvent& event)
 void Application::updateKeyResponder()
 {
     Console* console = Console::instance();
-    if (console->IsVisible()) {
+    if (console && console->IsVisible()) {
         keyResponder = static_cast<Responder*>(console);
         console->nextResponder = asResponder();
     } else {
