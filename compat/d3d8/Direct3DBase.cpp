@@ -69,8 +69,11 @@ std::vector<D3DDISPLAYMODE> Direct3DBase::standardModes(const D3DDISPLAYMODE& de
                                     {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
                                     {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}};
     std::vector<std::pair<UINT, UINT>> all;
+    // Full screen scales the back buffer to the desktop, so the classic sizes up to 1024 x 768
+    // are offered even on a smaller desktop; larger ones only when the desktop holds them.
     for (const auto& s : sizes)
-        if (s[0] <= desktop.Width && s[1] <= desktop.Height) all.emplace_back(s[0], s[1]);
+        if ((s[0] <= desktop.Width && s[1] <= desktop.Height) || (s[0] <= 1024 && s[1] <= 768))
+            all.emplace_back(s[0], s[1]);
     if (desktop.Width && desktop.Height) all.emplace_back(desktop.Width, desktop.Height);
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());

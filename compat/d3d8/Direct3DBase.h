@@ -20,8 +20,8 @@ public:
     // colour operations and the addressing and filter modes the fixed-function program
     // implements. maxTextureSize comes from the GL driver (or a fixed value when recording).
     static D3DCAPS8 makeCaps(DWORD maxTextureSize, DWORD maxSimultaneousTextures);
-    // The desktop mode plus the usual sizes that fit on the desktop, each in R5G6B5 and
-    // X8R8G8B8, sorted by size.
+    // The desktop mode plus the usual sizes that fit on the desktop (and always 640 x 480,
+    // 800 x 600 and 1024 x 768), each in R5G6B5 and X8R8G8B8, sorted by size.
     static std::vector<D3DDISPLAYMODE> standardModes(const D3DDISPLAYMODE& desktop);
 
 protected:

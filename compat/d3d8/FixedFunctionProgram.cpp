@@ -137,8 +137,10 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
 
 }  // namespace
 
-FixedFunctionProgram::~FixedFunctionProgram() {
+void FixedFunctionProgram::destroy() {
     if (program_) glDeleteProgram(program_);
+    program_ = 0;
+    applied_ = false;
 }
 
 bool FixedFunctionProgram::create(std::string& error) {

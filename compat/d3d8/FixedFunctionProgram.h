@@ -29,7 +29,9 @@ public:
     FixedFunctionProgram() = default;
     FixedFunctionProgram(const FixedFunctionProgram&) = delete;
     FixedFunctionProgram& operator=(const FixedFunctionProgram&) = delete;
-    ~FixedFunctionProgram();
+    // destroy() frees the program with the context current; the destructor makes no GL call.
+    ~FixedFunctionProgram() = default;
+    void destroy();
 
     // Compiles and links; on failure returns false with the compiler's log in `error`.
     bool create(std::string& error);

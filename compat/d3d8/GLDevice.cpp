@@ -147,7 +147,7 @@ HRESULT GLDevice::create(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr con
 }
 
 bool GLDevice::initGL(std::string& error) {
-    if (!program_.create(error)) return false;
+    if (!program_.create(error) || !presenter_.create(error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenFramebuffers(1, &fbo_);
@@ -172,6 +172,8 @@ GLDevice::~GLDevice() {
     // The resources of the base go first, while the context is still usable.
     releaseAll();
     if (!current) return;
+    program_.destroy();
+    presenter_.destroy();
     glDeleteSamplers(2, samplers_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
@@ -467,27 +469,12 @@ HRESULT GLDevice::onPresent() {
     Surface* bb = backBuffer();
     GLImage* image = imageOf(bb);
     if (!image) return D3DERR_INVALIDCALL;
-    const UINT bw = bb->desc().Width, bh = bb->desc().Height;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(context_->window(), &ww, &wh);
-
-    // Scale the back buffer to fit the window, keeping its shape; the rest stays black.
-    double scale = std::min(double(ww) / bw, double(wh) / bh);
-    int dw = int(bw * scale + 0.5), dh = int(bh * scale + 0.5);
-    int dx = (ww - dw) / 2, dy = (wh - dh) / 2;
-
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_->readFramebuffer());
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image->name(), 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    // The window's rows run bottom-up, the back buffer's top-down: the copy flips them.
-    glBlitFramebuffer(0, 0, GLint(bw), GLint(bh), dx, dy + dh, dx + dw, dy, GL_COLOR_BUFFER_BIT,
-                      (UINT(dw) == bw && UINT(dh) == bh) ? GL_NEAREST : GL_LINEAR);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    presenter_.present(image->name(), int(bb->desc().Width), int(bb->desc().Height), ww, wh);
     SDL_GL_SwapWindow(context_->window());
+    // Back to the device's own state: its draws set the rest themselves.
+    glBindSampler(0, samplers_[0]);
     glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     return D3D_OK;

@@ -4,6 +4,7 @@
 #include "compat/d3d8/DeviceBase.h"
 #include "compat/d3d8/FixedFunctionProgram.h"
 #include "compat/d3d8/GLContext.h"
+#include "compat/d3d8/GLPresenter.h"
 
 namespace compat::d3d8 {
 
@@ -43,6 +44,7 @@ private:
 
     GLContextPtr context_;
     FixedFunctionProgram program_;
+    GLPresenter presenter_;
     GLuint vao_ = 0, fbo_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, samplers_[2] = {0, 0};
     size_t vertexCapacity_ = 0, vertexOffset_ = 0, indexCapacity_ = 0, indexOffset_ = 0;
     GLImage* targetImage_ = nullptr;   // colour attachment in use

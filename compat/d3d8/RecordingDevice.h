@@ -33,7 +33,7 @@ struct RecordingOptions {
     D3DDISPLAYMODE desktopMode = {1920, 1080, 60, D3DFMT_X8R8G8B8};
     bool failDisplayMode = false;  // GetAdapterDisplayMode returns D3DERR_NOTAVAILABLE
     // The mode list (GetAdapterModeCount, EnumAdapterModes); empty: the desktop mode and the
-    // usual sizes up to it, each in R5G6B5 and X8R8G8B8.
+    // usual sizes up to it (always including 1024 x 768), each in R5G6B5 and X8R8G8B8.
     std::vector<D3DDISPLAYMODE> modes;
     DWORD maxSimultaneousTextures = 2;
     // What TestCooperativeLevel answers. A successful Reset sets it back to D3D_OK; Reset fails

@@ -413,6 +413,133 @@ TEST_F(GLDeviceTest, AdapterDescribesTheGLDriver) {
     EXPECT_GT(mode.Width, 0u);
 }
 
+TEST_F(GLDeviceTest, VertexFormatWithOneCoordinateSet) {
+    struct Vertex24 {
+        float x, y, z;
+        DWORD color;
+        float u, v;
+    };
+    const DWORD fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    IDirect3DVertexBuffer8* small = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(6 * sizeof(Vertex24), 0, fvf, D3DPOOL_DEFAULT, &small), D3D_OK);
+    std::vector<DWORD> board = checkerboard(2, 2);
+    IDirect3DTexture8* tex = makeTexture(2, 2, board);
+    Vertex24 q[6] = {{0, 0, 0.5f, 0xFFFFFFFF, 0, 0}, {2, 0, 0.5f, 0xFFFFFFFF, 1, 0},
+                     {2, 2, 0.5f, 0xFFFFFFFF, 1, 1}, {2, 2, 0.5f, 0xFFFFFFFF, 1, 1},
+                     {0, 2, 0.5f, 0xFFFFFFFF, 0, 1}, {0, 0, 0.5f, 0xFFFFFFFF, 0, 0}};
+    BYTE* p;
+    small->Lock(0, 0, &p, 0);
+    std::memcpy(p, q, sizeof(q));
+    small->Unlock();
+    ASSERT_EQ(device->SetVertexShader(fvf), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, small, sizeof(Vertex24)), D3D_OK);
+    device->SetTexture(0, tex);
+    clear(0xFF000000);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    device->EndScene();
+    for (UINT y = 0; y < 2; ++y)
+        for (UINT x = 0; x < 2; ++x) EXPECT_EQ(pixel(x, y), pixelOf(board[y * 2 + x]));
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, vb, sizeof(Vertex));
+    device->SetVertexShader(kFvf);
+    small->Release();
+    tex->Release();
+}
+
+TEST_F(GLDeviceTest, LineListLightsThePixelsBetweenItsEnds) {
+    // Ends at pixel centres (after the projection's half-pixel shift): the end pixel is left out.
+    Vertex line[2] = {{2.5f, 3.5f, 0.5f, 0xFF00FF00, 0, 0, 0, 0}, {10.5f, 3.5f, 0.5f, 0xFF00FF00, 0, 0, 0, 0}};
+    BYTE* p;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, line, sizeof(line));
+    vb->Unlock();
+    clear(0xFF000000);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_LINELIST, 0, 1), D3D_OK);
+    device->EndScene();
+    std::vector<Pixel> img = readSurface();
+    for (UINT x = 0; x < 12; ++x)
+        EXPECT_EQ(img[3 * kWidth + x], pixelOf(x >= 2 && x < 10 ? 0xFF00FF00 : 0xFF000000)) << x;
+    EXPECT_EQ(img[2 * kWidth + 5], pixelOf(0xFF000000));
+    EXPECT_EQ(img[4 * kWidth + 5], pixelOf(0xFF000000));
+}
+
+TEST_F(GLDeviceTest, CompressedAndAlphaLessTexturesDraw) {
+    // DXT1: red, blue and their 2/3 mix in the first row; the block's other texels red.
+    std::vector<BYTE> dds = {'D', 'D', 'S', ' '};
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) dds.push_back(BYTE(v >> (8 * i)));
+    };
+    put(124), put(0x1007), put(4), put(4), put(0), put(0), put(1);
+    for (int i = 0; i < 11; ++i) put(0);
+    put(32), put(0x4), put(MAKEFOURCC('D', 'X', 'T', '1'));
+    for (int i = 0; i < 5; ++i) put(0);
+    put(0x1000);
+    for (int i = 0; i < 4; ++i) put(0);
+    const BYTE block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x24, 0, 0, 0};
+    dds.insert(dds.end(), block, block + 8);
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), UINT(dds.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                  D3DX_FILTER_NONE, D3DX_DEFAULT, 0, nullptr, nullptr, &tex),
+              D3D_OK);
+    device->SetTexture(0, tex);
+    clear(0xFF000000);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(0, 0), pixelOf(0xFFFF0000));
+    EXPECT_EQ(pixel(1, 0), pixelOf(0xFF0000FF));
+    EXPECT_EQ(pixel(2, 0), pixelOf(0xFFAA0055));
+    EXPECT_EQ(pixel(3, 3), pixelOf(0xFFFF0000));
+    tex->Release();
+
+    // X8R8G8B8 texels whose unused byte is 0 still draw as opaque.
+    tex = makeTexture(1, 1, {0x00336699}, D3DFMT_X8R8G8B8);
+    device->SetTexture(0, tex);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFF336699));
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+TEST_F(GLDeviceTest, FullScreenScalesTheBackBufferIntoTheDesktopWindow) {
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = 800;
+    pp.BackBufferHeight = 600;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+    pp.hDeviceWindow = hwnd;
+    pp.Windowed = FALSE;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    D3DDISPLAYMODE mode;
+    device->GetDisplayMode(&mode);
+    EXPECT_EQ(mode.Width, 800u);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1, 0);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface8* bb = nullptr;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    EXPECT_EQ(readSurface(bb)[600 * 800 - 1], pixelOf(0xFF204060));
+    bb->Release();
+    // And back to a window.
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.FullScreen_PresentationInterval = 0;
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    ASSERT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
 TEST(GLDeviceCreation, FailsWithoutAWindowContext) {
     compat::d3d8::selectRecordingDevice(false);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);

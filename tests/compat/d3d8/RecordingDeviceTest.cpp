@@ -168,6 +168,14 @@ TEST_F(RecordingDeviceTest, ReportsModesCapsAndTheDesktop) {
     EXPECT_TRUE(has1024x32);
     EXPECT_TRUE(has1024x16);
     EXPECT_FALSE(hasLarger);
+    // Full screen scales to the desktop, so 1024 x 768 is there even on a smaller one.
+    recordingOptions().desktopMode = {800, 600, 60, D3DFMT_X8R8G8B8};
+    has1024x32 = false;
+    for (UINT i = 0; i < d3d->GetAdapterModeCount(D3DADAPTER_DEFAULT); ++i) {
+        d3d->EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode);
+        has1024x32 |= mode.Width == 1024 && mode.Height == 768 && mode.Format == D3DFMT_X8R8G8B8;
+    }
+    EXPECT_TRUE(has1024x32);
 
     D3DCAPS8 caps;
     ASSERT_EQ(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);
