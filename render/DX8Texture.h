@@ -1,7 +1,9 @@
 #pragma once
 // pr::DX8Texture: a texture of the engine's Direct3D 8 device, made empty, from a file or from
-// an image in memory (PNG, JPEG or DDS, decoded by D3DX). A texture whose creation failed has
-// no native texture (getHandle() is null); the renderer's factory slots never return one.
+// an image in memory (PNG, JPEG or DDS). PNG and JPEG images without mipmaps are decoded straight
+// into the texture (render/ImageDecoding.h); everything else goes through D3DX. A texture whose
+// creation failed has no native texture (getHandle() is null); the renderer's factory slots
+// never return one.
 
 #include "compat/d3d8/d3d8.h"
 #include "platform/String.h"
@@ -23,8 +25,8 @@ public:
     DX8Texture(const DX8Texture&) = delete;
     DX8Texture& operator=(const DX8Texture&) = delete;
 
-    // Decodes with the image's own size: A8R8G8B8 first, then the file's own format (the other
-    // way round for DDS data).
+    // Decodes with the image's own size into A8R8G8B8; D3DX tries A8R8G8B8 first and then the
+    // file's own format (the other way round for DDS data).
     bool loadFromMemory(const void* data, std::size_t size, bool mipmaps);
 
     IDirect3DTexture8* getHandle() const override { return texture; }
