@@ -63,10 +63,15 @@ TEST_F(LocalizationTest, DefaultTableKeepsTheBuiltInTexts)
     EXPECT_EQ(store().lookup("FORCING_FULLSCREEN"),
               "Your screen resolution is not supported for windowed game mode.\nGame will be automatically switched to full screen.");
 
-    // A missing file leaves a table with only the built-in texts.
+    // A missing file leaves a table with only the built-in texts, a malformed one what could
+    // be read before the fault.
     store().setDefaultTable("missing.txt");
     EXPECT_EQ(store().lookup("HELLO"), "$HELLO");
     EXPECT_EQ(store().lookup("WARNING"), "Warning!");
+    write("broken.txt", "not a string table\nHELLO = \"Hi\"\n");
+    store().setDefaultTable("broken.txt");
+    EXPECT_EQ(store().lookup("HELLO"), "$HELLO");
+    EXPECT_EQ(store().lookup("NO_SOUND_CARD"), "Sound card not detected. The game will continue without audio.");
 
     store().defaultTable.reset();
     EXPECT_EQ(store().lookup("WARNING"), "$");
@@ -130,6 +135,11 @@ TEST_F(LocalizationTest, BrokenXmlIsReportedAndGivesThePlaceholder)
 
     EXPECT_FALSE(store().loadXml("missing.xml"));
     EXPECT_EQ(store().getXmlString("a"), "INVALID_XML_FILE");
+
+    // Well-formed but without "Texts": loaded, and every id is missing.
+    write("other.xml", "<Strings><T Id=\"a\" EN=\"A\"/></Strings>");
+    EXPECT_TRUE(store().loadXml("other.xml"));
+    EXPECT_EQ(store().getXmlString("a"), "$a");
 }
 
 TEST_F(LocalizationTest, ScriptFunctions)
