@@ -52,7 +52,8 @@ void pushObject(lua_State* L, T* object)
 namespace luabind {
 
 template <class T>
-struct default_converter<T*, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value>::type>
+struct default_converter<
+    T*, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value && !std::is_const<T>::value>::type>
     : detail::pointer_converter {
     using detail::pointer_converter::apply;
     void apply(lua_State* L, T* object) { wf::pushObject(L, object); }

@@ -17,6 +17,10 @@ public:
                                 expected + " expected, got nil)") {}
 };
 
+// Makes luabind report a ScriptArgumentError with its own message (without the decoration it
+// gives standard exceptions). Each registration that raises them calls this; it acts once.
+void registerScriptArgumentErrors();
+
 // The object, or a script error naming the argument when it is missing.
 template <class T>
 T& requireObject(T* object, const char* function, const char* argument, const char* expected)

@@ -1,0 +1,305 @@
+#include "script_api/AdoptPolicy.h"
+#include "script_api/CompositeObjectScript.h"
+#include "script_api/ElementScript.h"
+#include "script_api/GeometryScript.h"
+#include "script_api/ObjectScript.h"
+#include "script_api/SpriteElementScript.h"
+
+#include "tests/script_api/ScriptFixture.h"
+
+#include "framework/scene/SpriteElement.h"
+#include "framework/scene/WeakPointer.h"
+
+#include <luabind/wrapper_base.hpp>
+
+#include <regex>
+
+namespace {
+
+// A sprite element whose Go and Stop say that they ran, as a subclass with its own reaction to
+// the pause slots does.
+class ReactingSprite : public wf::SpriteElement {
+public:
+    void Go() override
+    {
+        ++goes;
+        SpriteElement::Go();
+    }
+    void Stop() override
+    {
+        ++stops;
+        SpriteElement::Stop();
+    }
+    int goes = 0;
+    int stops = 0;
+};
+
+// An element class that scripts may derive from, as screens are.
+class ScriptableElement : public wf::Element, public luabind::wrap_base {
+public:
+    int kind() const { return 7; }
+};
+
+// What the adopting test functions received and kept.
+ph::Pointer<wf::Object> kept;
+void keep(wf::Object* object) { kept = object; }
+void refuse(wf::Object*) {}
+wf::Object* keptObject() { return kept.get(); }
+
+class ObjectScriptTest : public scripttest::ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        wf::bindObject(L);
+        wf::bindCompositeObject(L);
+        wf::bindElement(L);
+        wf::bindSpriteElement(L);
+        wf::bindGeometry(L);
+        using namespace luabind;
+        module(L)[
+            class_<ReactingSprite, bases<wf::SpriteElement>>("ReactingSprite"),
+            class_<ScriptableElement, bases<wf::Element>, wf::LuaHolder>("ScriptableElement")
+                .def(constructor<>())
+                .def("kind", &ScriptableElement::kind),
+            def("Keep", &keep, wf::adoptArg(_1)),
+            def("Refuse", &refuse, wf::adoptArg(_1)),
+            def("Kept", &keptObject)
+        ];
+        globals(L)["root"] = static_cast<wf::Element*>(root.get());
+    }
+    void TearDown() override
+    {
+        kept.reset();
+        ScriptFixture::TearDown();
+    }
+
+    wf::Object* object(const char* name) { return global<wf::Object*>(name); }
+
+    ph::Pointer<wf::Element> root = ph::adopt(new wf::Element);
+};
+
+TEST_F(ObjectScriptTest, FactoryObjectsLiveWithThePoolUnlessTheSceneTakesThem)
+{
+    wf::WeakPointer<wf::Object> loose, added;
+    {
+        ph::AutoreleasePool step;
+        ASSERT_TRUE(run("loose = CreateSprite() added = CreateSprite() root:Add(added) added.name = 'a'"));
+        loose = object("loose");
+        added = object("added");
+        EXPECT_EQ(loose->refCount(), 1);  // the pool's, none for the Lua value
+        EXPECT_EQ(added->refCount(), 2);
+    }
+    EXPECT_FALSE(loose.get());
+    ASSERT_TRUE(added.get());
+    EXPECT_EQ(added->refCount(), 1);
+    EXPECT_TRUE(run("loose = nil assert(root:GetChildByName('a', false):GetName() == 'a')"));
+    collectGarbage();
+    EXPECT_TRUE(added.get());
+}
+
+TEST_F(ObjectScriptTest, ConstructedObjectsOutliveTheirLuaValueUntilTheScriptGivesTheReferenceBack)
+{
+    ASSERT_TRUE(run("kept1 = SpriteElement() released = SpriteElement() dropped = SpriteElement()"));
+    wf::WeakPointer<wf::Object> survivor = object("kept1");
+    wf::WeakPointer<wf::Object> released = object("released");
+    wf::WeakPointer<wf::Object> dropped = object("dropped");
+    EXPECT_EQ(survivor->refCount(), 2);  // the creator's and the holder's
+
+    {
+        ph::AutoreleasePool step;
+        ASSERT_TRUE(run("released:Release() dropped:Autorelease()"));
+        EXPECT_EQ(dropped->refCount(), 2);
+    }
+    EXPECT_EQ(released->refCount(), 1);
+    EXPECT_EQ(dropped->refCount(), 1);
+    ASSERT_TRUE(run("kept1, released, dropped = nil, nil, nil"));
+    collectGarbage();
+    EXPECT_FALSE(released.get());
+    EXPECT_FALSE(dropped.get());
+    ASSERT_TRUE(survivor.get());
+    EXPECT_EQ(survivor->refCount(), 1);
+    survivor->Release();
+    EXPECT_FALSE(survivor.get());
+}
+
+TEST_F(ObjectScriptTest, ObjectsAreSeenAsTheirMostDerivedClassAndVirtualSlotsReachOverrides)
+{
+    ph::Pointer<ReactingSprite> sprite = ph::adopt(new ReactingSprite);
+    sprite->name = "movie";
+    root->Add(sprite.get());
+    ASSERT_TRUE(run(R"(
+        local m = root:GetChildByName('movie', true)
+        m:SetBlendColor(0x80FFFFFF)
+        m:Stop()
+        assert(m.paused and m:IsPaused())
+        m:Go()
+        m.paused = true
+        assert(m:Parent():GetName() == root:GetName())
+        assert(root:GetChildByName('nothing', true) == nil)
+        assert(root:Parent() == nil)
+    )"));
+    EXPECT_EQ(sprite->stops, 1);
+    EXPECT_EQ(sprite->goes, 1);
+    EXPECT_TRUE(sprite->IsPaused());
+    EXPECT_EQ(sprite->GetBlendColor(), 0x80FFFFFFu);
+}
+
+TEST_F(ObjectScriptTest, PropertiesAndMethodsReachTheSameState)
+{
+    ASSERT_TRUE(run(R"(
+        local e = SpriteElement()
+        e.name = 'n' assert(e:GetName() == 'n')
+        e:SetName('m') assert(e.name == 'm')
+        e.order = 4 assert(e:GetZ() == 4 and e.z == 4)
+        e.visible = false assert(not e:IsVisible())
+        e:Show() assert(e.visible)
+        e.x = 3 e.y = 4 assert(e:GetX() == 3 and e:GetY() == 4)
+        e:SetXY(5, 6) assert(e.x == 5 and e.y == 6)
+        e.scale = 2 assert(e.scaleX == 2 and e.scaleY == 2)
+        e:SetScaleXY(1, 3) assert(e.scale == 3 and e:GetScale() == 3)
+        e.angle = 1.5 assert(e:GetAngle() == 1.5)
+        e.opacity = 2 assert(e.opacity == 1)
+        e.transparency = 0.5 assert(e:GetTransparency() == 0.5)
+        e.ignoresMouse = true assert(e:GetIgnoresMouse())
+        e.ignoresParentOpacity = true assert(e:GetIgnoresParentOpacity())
+        e:SetHotSpot(7, 8) assert(e.center.x == 7 and e.center.y == 8)
+        e.hitTestBoundsOnly = true assert(e:GetHitTestBoundsOnly())
+        e.blendColor = 4278190335 assert(e:GetBlendColor() == 4278190335)
+        assert(e.blendMode == -1 and e:GetAnimation() == nil and e:GetTexture() == nil)
+        e:AttachTo(root) assert(e:Parent() ~= nil)
+        e:Detach() assert(e:Parent() == nil)
+        e:Destroy() assert(e:IsDead())
+        e:Release()
+    )"));
+}
+
+TEST_F(ObjectScriptTest, TostringGivesObjectAndTheAddressInUpperCaseHex)
+{
+    ASSERT_TRUE(run("text = tostring(root)"));
+    const std::string text = global<std::string>("text");
+    EXPECT_TRUE(std::regex_match(text, std::regex("Object [0-9A-F]{" + std::to_string(2 * sizeof(void*)) + "}")))
+        << text;
+    EXPECT_EQ(text, wf::objectDescription(*root));
+    EXPECT_EQ(std::stoull(text.substr(7), nullptr, 16), reinterpret_cast<std::uintptr_t>(root.get()));
+}
+
+TEST_F(ObjectScriptTest, NilForARequiredObjectIsAScriptErrorNamingTheArgument)
+{
+    struct Case {
+        const char* code;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"root:AttachTo(nil)", "bad argument 'parent' to 'AttachTo'"},
+        {"root:Add(nil)", "bad argument 'child' to 'Add'"},
+        {"root:Remove(nil)", "bad argument 'child' to 'Remove'"},
+        {"root:linkWithoutOffset(nil)", "bad argument 'target' to 'linkWithoutOffset'"},
+        {"local f = root.Release f(nil)", "bad argument 'self' to 'Release'"},
+        {"local f = root.Autorelease f(nil)", "bad argument 'self' to 'Autorelease'"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = errorOf(c.code);
+        EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << c.code << " -> " << message;
+    }
+    // Where nil has a meaning, it is accepted.
+    EXPECT_TRUE(run("root:LinkTo(nil) local s = CreateSprite() s:SetAnimation(nil) assert(s:GetAnimation() == nil)"));
+    // A member reached through a nil self matches no registration either.
+    EXPECT_EQ(errorOf("local f = root.Destroy f(nil)").rfind("No matching overload", 0), 0u);
+    // Arguments of the wrong type match no registration.
+    EXPECT_NE(errorOf("root:SetX('left')"), "");
+    EXPECT_NE(errorOf("root:Add(5)"), "");
+}
+
+TEST_F(ObjectScriptTest, AnAdoptingCallTakesTheHoldersReferenceOnlyWhenTheCalleeKeepsTheObject)
+{
+    ASSERT_TRUE(run("given = SpriteElement() Keep(given)"));
+    wf::WeakPointer<wf::Object> given = object("given");
+    EXPECT_EQ(given->refCount(), 2);  // the creation reference and the callee's
+    // Adopting the same value again is an ordinary call and leaves it valid.
+    ASSERT_TRUE(run("Keep(given) given.name = 'still here' assert(given:GetName() == 'still here')"));
+    EXPECT_EQ(given->refCount(), 2);
+    ASSERT_TRUE(run("given = nil"));
+    collectGarbage();
+    ASSERT_TRUE(given.get());
+    EXPECT_EQ(given->refCount(), 2);
+
+    // A refusing callee leaves the reference with the Lua value.
+    ASSERT_TRUE(run("offered = SpriteElement() Refuse(offered)"));
+    wf::WeakPointer<wf::Object> offered = object("offered");
+    EXPECT_EQ(offered->refCount(), 2);
+    ASSERT_TRUE(run("offered:Release() offered = nil"));
+    collectGarbage();
+    EXPECT_FALSE(offered.get());
+
+    // The holder's reference as the last one: the callee still receives a live object.
+    ASSERT_TRUE(run("last = SpriteElement() last:Release() Keep(last) last.name = 'ok'"));
+    wf::WeakPointer<wf::Object> last = object("last");
+    ASSERT_TRUE(last.get());
+    EXPECT_EQ(last->refCount(), 1);
+    EXPECT_EQ(kept.get(), last.get());
+    kept.reset();
+    EXPECT_FALSE(last.get());
+    // The first object kept only its creation reference.
+    ASSERT_TRUE(given.get());
+    EXPECT_EQ(given->refCount(), 1);
+    given->Release();
+
+    // A factory object has no holder reference to give.
+    {
+        ph::AutoreleasePool step;
+        ASSERT_TRUE(run("made = CreateSprite() Keep(made)"));
+        EXPECT_EQ(object("made")->refCount(), 2);
+    }
+    EXPECT_EQ(kept->refCount(), 1);
+}
+
+TEST_F(ObjectScriptTest, ObjectsOfScriptDerivableClassesMadeInCxxArrivePlain)
+{
+    ph::Pointer<ScriptableElement> native = ph::adopt(new ScriptableElement);
+    native->name = "native";
+    root->Add(native.get());
+    ASSERT_TRUE(run(R"(
+        local n = root:GetChildByName('native', false)
+        assert(n ~= nil and n:kind() == 7 and n:GetName() == 'native')
+        n.x = 12
+    )"));
+    EXPECT_EQ(native->GetX(), 12);
+    EXPECT_EQ(native->refCount(), 2);
+}
+
+TEST_F(ObjectScriptTest, ScriptDerivedObjectsArriveAsTheirOwnLuaObjectWhileItLives)
+{
+    ASSERT_TRUE(run(R"(
+        class 'Derived' (ScriptableElement)
+        function Derived:__init(tag)
+            ScriptableElement.__init(self)
+            self.tag = tag
+        end
+        function Derived:describe() return self.tag .. self:kind() end
+        local adopted = Derived('adopted')
+        adopted.name = 'adopted'
+        Keep(adopted)
+        adopted:Release()
+        local held = Derived('held')
+        held.name = 'held'
+        root:Add(held)
+        held:Release()
+    )"));
+    collectGarbage();
+    // The adopted object keeps its Lua part; the one only the scene holds lost it and arrives
+    // as a plain instance of its C++ class.
+    EXPECT_TRUE(run(R"(
+        assert(Kept():describe() == 'adopted7')
+        local h = root:GetChildByName('held', false)
+        assert(h ~= nil and h:kind() == 7 and h.tag == nil)
+    )"));
+    ASSERT_NE(kept.get(), nullptr);
+    EXPECT_EQ(kept->refCount(), 1);
+    wf::WeakPointer<wf::Object> adopted = kept.get();
+    kept.reset();
+    EXPECT_FALSE(adopted.get());
+    collectGarbage();
+}
+
+}  // namespace
