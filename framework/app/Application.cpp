@@ -123,6 +123,10 @@ Application::~Application()
     keyResponder = nullptr;
     cursor = nullptr;
     hoveredElement = nullptr;
+    // Script callbacks hold Lua values: they go while the Lua state is still open.
+    appFlags &= ~MouseTracking;
+    trackingMoved = nullptr;
+    trackingEnded = nullptr;
 
     ScriptHost::instance().close();
 
@@ -137,9 +141,6 @@ Application::~Application()
     AudioManager& audio = AudioManager::instance();
     audio.removeAll();
     audio.shutdown();
-
-    trackingMoved = nullptr;
-    trackingEnded = nullptr;
 
     // The window procedure stops using the engine before the last reference destroys the
     // window.

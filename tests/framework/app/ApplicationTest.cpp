@@ -414,6 +414,22 @@ TEST_F(ApplicationTest, TrackingEndsAtOnceWhenTheButtonIsNotHeld)
     EXPECT_EQ(app->trackingMoved, nullptr);
 }
 
+TEST_F(ApplicationTest, ScriptTrackingCallbacksAreReleasedBeforeTheScriptStateCloses)
+{
+    ASSERT_TRUE(wf::ScriptHost::instance().doString("function onMove(p) end function onEnd(p) end"));
+    lua_State* L = wf::ScriptHost::instance().state;
+    luabind::module(L)[luabind::class_<ph::Vector<float>>("Point")];
+    {
+        ph::AutoreleasePool pool;
+        typedef wf::ScriptInvocationArg<ph::Vector<float>> Call;
+        app->startMouseTracking(ph::autorelease(new Call(luabind::globals(L)["onMove"])),
+                                ph::autorelease(new Call(luabind::globals(L)["onEnd"])));
+    }
+    ASSERT_TRUE(app->isTrackingMouse());  // the application holds the only references now
+    delete app;
+    app = nullptr;
+}
+
 TEST_F(ApplicationTest, DestructionClearsTheGlobalCallbacksAndTheScriptState)
 {
     // A child that reports a script error while the application is being destroyed.
