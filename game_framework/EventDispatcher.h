@@ -8,8 +8,9 @@
 // apply from the next dispatch on. A listener's own failure (a script error) is not caught
 // here: it leaves dispatchEvent to the caller.
 
-#include "framework/app/Invocation.h"
+// Event.h first: it brings the script holder glue before any luabind header.
 #include "game_framework/Event.h"
+#include "framework/app/Invocation.h"
 #include "platform/Pointer.h"
 #include "platform/String.h"
 
