@@ -68,6 +68,11 @@ public:
     Application();
     ~Application() override;
 
+    // "name" of an application is its name in the title (the scene name stays reachable
+    // through GetName and SetName); both render operations stay visible.
+    using ApplicationBase::name;
+    using CompositeObject::render;
+
     // The start-up sequence; false when the window, the device or the renderer cannot be made.
     bool init() override;
     // Seeds the engine's random numbers and runs the run loop until it is asked to stop.

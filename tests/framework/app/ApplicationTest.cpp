@@ -179,7 +179,7 @@ TEST_F(ApplicationTest, ConstructionSetsTheFieldsAndTheGlobal)
     EXPECT_EQ(app->iniFileName, "app.ini");
     EXPECT_EQ(app->runLoop->delegate, static_cast<wf::RunLoopDelegate*>(app));
     EXPECT_EQ(app->width, 800);
-    EXPECT_EQ(app->ApplicationBase::name, "Application");
+    EXPECT_EQ(app->name, "Application");
     EXPECT_EQ(GE_ReferenceCount(), engineRefsBefore + 1);
 }
 
