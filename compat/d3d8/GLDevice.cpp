@@ -203,14 +203,13 @@ HRESULT GLDevice::applyParameters(const D3DPRESENT_PARAMETERS& pp) {
     return D3D_OK;
 }
 
+// Without a usable context (the window is gone) resources stay CPU memory only.
 void GLDevice::attachTexture(Texture& texture) {
-    context_->makeCurrent();
-    texture.setGpu(std::make_unique<GLImage>(context_, texture));
+    if (context_->makeCurrent()) texture.setGpu(std::make_unique<GLImage>(context_, texture));
 }
 
 void GLDevice::attachSurface(Surface& surface) {
-    context_->makeCurrent();
-    surface.setGpu(std::make_unique<GLImage>(context_, surface));
+    if (context_->makeCurrent()) surface.setGpu(std::make_unique<GLImage>(context_, surface));
 }
 
 GLImage* GLDevice::imageOf(Surface* surface) {

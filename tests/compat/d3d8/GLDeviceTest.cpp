@@ -540,6 +540,52 @@ TEST_F(GLDeviceTest, FullScreenScalesTheBackBufferIntoTheDesktopWindow) {
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
+TEST_F(GLDeviceTest, WrapRepeatsAndClampStretchesTheEdge) {
+    IDirect3DTexture8* tex = makeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
+    device->SetTexture(0, tex);
+    clear(0xFF000000);
+    // u runs from 0 to 2 over four pixels: texels 0, 1, then 0, 1 again or the edge texel.
+    drawQuad(0, 0, 4, 1, 0xFFFFFFFF, 0, 0, 2, 1);
+    EXPECT_EQ(pixel(2, 0), pixelOf(0xFFFF0000));
+    EXPECT_EQ(pixel(3, 0), pixelOf(0xFF00FF00));
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    drawQuad(0, 0, 4, 1, 0xFFFFFFFF, 0, 0, 2, 1);
+    EXPECT_EQ(pixel(2, 0), pixelOf(0xFF00FF00));
+    EXPECT_EQ(pixel(3, 0), pixelOf(0xFF00FF00));
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_BORDER);
+    device->SetTextureStageState(0, D3DTSS_BORDERCOLOR, 0xFF0000FF);
+    drawQuad(0, 0, 4, 1, 0xFFFFFFFF, 0, 0, 2, 1);
+    EXPECT_EQ(pixel(1, 0), pixelOf(0xFF00FF00));
+    EXPECT_EQ(pixel(3, 0), pixelOf(0xFF0000FF));
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+TEST_F(GLDeviceTest, RenderTargetTextureWithItsOwnDepthSurface) {
+    IDirect3DTexture8* rt = nullptr;
+    IDirect3DSurface8* color = nullptr;
+    IDirect3DSurface8* depth = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt),
+              D3D_OK);
+    rt->GetSurfaceLevel(0, &color);
+    ASSERT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(color, depth), D3D_OK);
+    useTarget(8, 8);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1, 0), D3D_OK);
+    drawQuad(0, 0, 8, 8, 0xFF00FF00, 0, 0, 1, 1, 0.3f);
+    drawQuad(0, 0, 8, 8, 0xFFFF0000, 0, 0, 1, 1, 0.7f);
+    EXPECT_EQ(readSurface(color)[9], pixelOf(0xFF00FF00));
+    // A depth surface smaller than the target is refused.
+    IDirect3DSurface8* small = nullptr;
+    device->CreateDepthStencilSurface(4, 4, D3DFMT_D16, D3DMULTISAMPLE_NONE, &small);
+    EXPECT_EQ(device->SetRenderTarget(color, small), D3DERR_INVALIDCALL);
+    small->Release();
+    depth->Release();
+    color->Release();
+    rt->Release();
+}
+
 TEST(GLDeviceCreation, FailsWithoutAWindowContext) {
     compat::d3d8::selectRecordingDevice(false);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
