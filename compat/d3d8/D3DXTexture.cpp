@@ -30,10 +30,15 @@ struct BgraLevel {
     std::vector<BYTE> pixels;
 };
 
-BgraLevel toBgra(D3DFORMAT format, const std::vector<BYTE>& data, UINT width, UINT height) {
+// Takes over the level's data when it is B,G,R,A already.
+BgraLevel toBgra(D3DFORMAT format, std::vector<BYTE>& data, UINT width, UINT height) {
     BgraLevel out;
     out.width = width;
     out.height = height;
+    if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+        out.pixels = std::move(data);
+        return out;
+    }
     out.pixels.resize(size_t(width) * height * 4);
     PixelFormat::toBgra(format, data.data(), PixelFormat::pitch(format, width), 0, 0, width, height,
                         out.pixels.data(), width * 4);
@@ -68,6 +73,19 @@ BgraLevel halve(const BgraLevel& in) {
 void fillLevel(D3DFORMAT format, const D3DLOCKED_RECT& lr, UINT levelWidth, UINT levelHeight,
                const BgraLevel& src) {
     UINT w = std::min(levelWidth, src.width), h = std::min(levelHeight, src.height);
+    if (PixelFormat::bytesPerPixel(format) == 4) {
+        // The common case: straight row copies.
+        for (UINT y = 0; y < levelHeight; ++y) {
+            BYTE* d = static_cast<BYTE*>(lr.pBits) + size_t(y) * lr.Pitch;
+            UINT copied = 0;
+            if (y < h) {
+                std::memcpy(d, src.pixels.data() + size_t(y) * src.width * 4, size_t(w) * 4);
+                copied = w;
+            }
+            std::memset(d + size_t(copied) * 4, 0, size_t(levelWidth - copied) * 4);
+        }
+        return;
+    }
     std::vector<BYTE> row(size_t(levelWidth) * 4, 0);
     for (UINT y = 0; y < levelHeight; ++y) {
         std::fill(row.begin(), row.end(), 0);
