@@ -2,8 +2,9 @@
 //
 // Our own declaration of the part of the Direct3D 8 API that the engine and renderer call. The
 // numeric values are the ones Direct3D 8 uses, so stored data and code written for the real API
-// keep their meaning. Only what the program needs is here; calls that are declared but make no
-// sense without real hardware return D3DERR_INVALIDCALL.
+// keep their meaning. Only what the program needs is here. Calls are checked as the real
+// runtime checks them and refused with D3DERR_INVALIDCALL (bad arguments, draws outside a
+// scene, indices outside the announced vertex range, locks outside a surface).
 #pragma once
 
 #include "compat/win32/windows.h"
