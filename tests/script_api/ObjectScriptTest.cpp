@@ -108,7 +108,9 @@ TEST_F(ObjectScriptTest, ConstructedObjectsOutliveTheirLuaValueUntilTheScriptGiv
 
     {
         ph::AutoreleasePool step;
-        ASSERT_TRUE(run("released:Release() dropped:Autorelease()"));
+        // Autorelease hands back the object as its own class.
+        ASSERT_TRUE(run("released:Release() dropped:Autorelease():SetBlendColor(5)"));
+        EXPECT_EQ(static_cast<wf::SpriteElement*>(dropped.get())->GetBlendColor(), 5u);
         EXPECT_EQ(dropped->refCount(), 2);
     }
     EXPECT_EQ(released->refCount(), 1);

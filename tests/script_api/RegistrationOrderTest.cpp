@@ -1,0 +1,49 @@
+#include "script_api/AnimationHelpersScript.h"
+#include "script_api/CompositeObjectScript.h"
+#include "script_api/ElementScript.h"
+#include "script_api/GeometryScript.h"
+#include "script_api/ObjectScript.h"
+#include "script_api/RenderClipperScript.h"
+#include "script_api/SpriteAnimationScript.h"
+#include "script_api/SpriteElementScript.h"
+#include "script_api/SplitStringScript.h"
+
+#include "tests/script_api/ScriptFixture.h"
+
+#include "framework/scene/Animator.h"
+
+namespace {
+
+using RegistrationOrderTest = scripttest::ScriptFixture;
+
+// The registrations of this folder in the order the program entry runs them, with the
+// animator's in its place: every base is known before the classes that derive from it, and a
+// script can use them all together.
+TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
+{
+    wf::bindObject(L);
+    wf::bindCompositeObject(L);
+    wf::bindElement(L);
+    wf::bindSpriteAndAnimation(L);
+    wf::bindSpriteElement(L);
+    wf::bindRenderClipper(L);
+    wf::bindAnimator(L);
+    wf::bindGeometry(L);
+    wf::bindAnimationHelpers(L);
+    registerSplitString(L);
+    EXPECT_TRUE(run(R"(
+        local scene = SpriteElement()
+        local child = CreateSprite()
+        child.name = split_string('first second')[2]
+        scene:Add(child)
+        child:SetAnimation(Animation('missing'))
+        local a = moveElementTo(child, 1, 10, 20)
+        assert(a:Parent():GetName() == 'second')
+        assert(scene:GetChildByName('second', true):GetAnimation():GetFrames() == 1)
+        assert(getElementWorldPosition(child).x == 0)
+        assert(TableToDWORD({r = 0, g = 0, b = 0}) == 0xFF000000)
+        scene:Release()
+    )"));
+}
+
+}  // namespace
