@@ -1,0 +1,162 @@
+-- The demo game: a scripted screen with sprites, animators, a sprite-sheet animation, timers
+-- and captions, a second screen pushed over it, mouse and key callbacks, and the console
+-- (the ` key). Everything here goes through the program's script API.
+
+SetTextXml("data/texts.xml")
+
+local TEX = "data/textures/"
+local KEY_SPACE, KEY_ESCAPE = 32, 27
+
+-- A whole-image animation with its hot spot at the centre.
+local function picture(name, w, h)
+    return CreateAnimation(TEX .. name, 0, 0, w, h, 1, 0)
+end
+
+-- An animator that bobs an element up and down around y, for ever.
+local function bob(element, y, height, period)
+    local a = CreateAnimator()
+    a:SetKey(2, 0, y)
+    a:SetKey(2, period / 2, y - height)
+    a:SetKey(2, period, y)
+    a:SetMode(4)
+    element:Add(a)
+    a:Play()
+    return a
+end
+
+----------------------------------------------------------------------------------------------
+-- The second screen: a panel over the paused first screen.
+
+class 'SecondScreen' (Screen)
+
+function SecondScreen:__init()
+    Screen.__init(self, "SecondScreen")
+    self:CreateObject("panel", picture("panel.png", 600, 360), 512, 384, 0, 0, 1, 1)
+    local spinner = CreateAnimation(TEX .. "spinner.png", 0, 0, 64, 64, 8, 16)
+    spinner:Play()
+    self:CreateObject("spinner", spinner, 512, 480, 1, 0, 1.5, 1.5)
+end
+
+function SecondScreen:onEnter() return true end
+
+function SecondScreen:close()
+    if not self.closing then
+        self.closing = true
+        print("second screen closed")
+        self:FadeOut()
+    end
+end
+
+function SecondScreen:onLeftMouseDown(x, y)
+    self:close()
+    return true
+end
+
+function SecondScreen:onKeyDown(key)
+    if key == KEY_SPACE or key == KEY_ESCAPE then
+        self:close()
+        return true
+    end
+    return false
+end
+
+----------------------------------------------------------------------------------------------
+-- The first screen.
+
+class 'MainScreen' (Screen)
+
+local ORB_COLOURS = { 0xFFFF6060, 0xFF60FF80, 0xFF6090FF, 0xFFFFE060, 0xFFE070FF }
+
+function MainScreen:__init()
+    Screen.__init(self, "MainScreen")
+    self.clicks = 0
+    self:CreateObject("background", picture("background.png", 1024, 768), 512, 384, -10, 0, 1, 1)
+    local title = self:CreateObject("title", picture("title.png", 640, 96), 512, 90, 5, 0, 1, 1)
+    opacityElementTo(title, 1.0, 0, 1)
+    self:CreateObject("help", picture("help.png", 760, 100), 512, 650, 5, 0, 1, 1)
+
+    self.orbs = {}
+    for i, colour in ipairs(ORB_COLOURS) do
+        local x, y = 152 + (i - 1) * 180, 340
+        local orb = self:CreateObject("orb" .. i, picture("orb.png", 64, 64), x, y, 2, 0, 1, 1)
+        orb:SetBlendColor(colour)
+        bob(orb, y, 24, 1.5 + i * 0.25)
+        self.orbs[i] = orb
+    end
+
+    local spinner = CreateAnimation(TEX .. "spinner.png", 0, 0, 64, 64, 8, 12)
+    spinner:Play()
+    self.spinner = self:CreateObject("spinner", spinner, 512, 520, 3, 0, 1, 1)
+
+    -- A cyclic timer turns the spinner a little every half second.
+    local turn = CreateTimer(0.5, "turn", self)
+    turn.cyclic = true
+    self:Add(turn)
+end
+
+function MainScreen:turn()
+    angleElementTo(self.spinner, 0.4, self.spinner:GetAngle() + 0.5)
+end
+
+function MainScreen:onEnter() return true end
+
+function MainScreen:openSecondScreen()
+    local second = SecondScreen()
+    GetApplication():getMainScreenStack():Push(second)
+    second:FadeIn()
+    print("second screen opened")
+end
+
+function MainScreen:onLeftMouseDown(x, y)
+    local hit = self:GetElementUnderMouse()
+    if not hit then return false end
+    local name = hit:GetName()
+    if name == "spinner" then
+        self:openSecondScreen()
+        return true
+    end
+    if string.sub(name, 1, 3) == "orb" then
+        self.clicks = self.clicks + 1
+        print("clicked " .. name)
+        io.stdout:flush()
+        Console:Log("clicked " .. name .. " (" .. self.clicks .. " clicks)")
+        scaleElementTo(hit, 0.15, 1.4, 1.4, 1, 1)
+        -- A one-shot timer answers a moment later.
+        local hitName = name
+        self:Add(CreateTimer(0.3, function() Console:Log(hitName .. " settled") end))
+        return true
+    end
+    return false
+end
+
+function MainScreen:onKeyDown(key)
+    if key == KEY_SPACE then
+        self:openSecondScreen()
+        return true
+    end
+    if key == KEY_ESCAPE then
+        GetApplication():PerformExit()
+        return true
+    end
+    return false
+end
+
+----------------------------------------------------------------------------------------------
+-- The program's entry points.
+
+-- Keys that no screen took (the console key included, which still toggles the console).
+function onKeyDown(app, key)
+end
+
+function StartApplication(app)
+    local main = MainScreen()
+    app:getMainScreenStack():Push(main)
+    Console:Log("Halvex demo started")
+    print("demo started")
+    io.stdout:flush()
+end
+
+function ApplicationWillExit(app)
+    print("demo exiting")
+    io.stdout:flush()
+end

@@ -1,0 +1,173 @@
+// The program entry. It checks that the installation is complete, turns the command line into
+// start options, registers the whole script API on the one Lua state in a fixed order (base
+// classes before the classes derived from them), creates the game application, hands the start
+// options to the scripts, runs the start-up hook and the frame loop, and destroys the
+// application.
+//
+// On Linux the program's folder is the game folder: the entry makes it the working directory,
+// so "play.url" and "app.ini" are found wherever the player starts the program from.
+
+#include "framework/app/LuaPointer.h"
+
+#include "framework/app/ApplicationScript.h"
+#include "framework/app/ApplicationWin32.h"
+#include "framework/app/Console.h"
+#include "framework/app/Localization.h"
+#include "framework/app/ScriptHost.h"
+#include "framework/app/Timer.h"
+#include "framework/scene/Animator.h"
+#include "game/HalvexApp.h"
+#include "game_framework/Event.h"
+#include "game_framework/EventDispatcher.h"
+#include "game_framework/GFApp.h"
+#include "game_framework/Screen.h"
+#include "game_framework/ScreenStack.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/CommandLine.h"
+#include "platform/FileSystem.h"
+#include "platform/LogRecord.h"
+#include "platform/PathResolver.h"
+#include "platform/Pointer.h"
+#include "platform/Stream.h"
+#include "script_api/AnimationHelpersScript.h"
+#include "script_api/CompositeObjectScript.h"
+#include "script_api/ElementScript.h"
+#include "script_api/GeometryScript.h"
+#include "script_api/ObjectScript.h"
+#include "script_api/RenderClipperScript.h"
+#include "script_api/SpriteAnimationScript.h"
+#include "script_api/SpriteElementScript.h"
+#include "script_api/SplitStringScript.h"
+
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// The whole script API, in an order that registers every Lua base class before the classes
+// that derive from it. The commented rows are registered by classes that the program does not
+// have yet; they keep their places in the order.
+void registerScriptApi(lua_State* L)
+{
+    wf::bindObject(L);
+    wf::bindCompositeObject(L);
+    wf::bindElement(L);
+    wf::bindConsole(L);
+    wf::bindSpriteAndAnimation(L);
+    wf::bindSpriteElement(L);
+    wf::bindApplication(L);
+    wf::bindRenderClipper(L);
+    wf::bindAnimator(L);
+    // wf::bindCompositionElement(L);
+    // wf::bindCompositionSequence(L);
+    wf::bindTimer(L);
+    // wf::bindAudioManager(L);
+    // wf::bindSoundElement(L);
+    // wf::bindVoiceElement(L);
+    // wf::bindGUIElement(L);
+    // wf::bindCursor(L);
+    // wf::bindParticleSystem(L);
+    // wf::bindMovieElement(L);
+    // gf::bindDistortionMesh(L);
+    // gf::bindWaterMesh(L);
+    gf::bindGFApp(L);
+    // bindHalvexApp(L);
+    wf::bindGeometry(L);
+    wf::bindAnimationHelpers(L);
+    gf::bindEventDispatcher(L);
+    gf::bindEvent(L);
+    gf::bindScreenStack(L);
+    gf::bindScreens(L);
+    // gf::bindGameScreen(L);
+    // gf::bindGameObject(L);
+    // gf::bindTask(L);
+    // bindGUIEffect(L);
+    // bindPulsatingEffect(L);
+    // bindHalvexGUIElement(L);
+    // bindSimpleButton(L);
+    // bindSimpleLabel(L);
+    // bindSimplePanel(L);
+    wf::bindLocalization(L);
+    // wf::bindGUIControl(L);
+    // wf::bindScrollView(L);
+    // wf::bindProgressBar(L);
+    // wf::bindSlider(L);
+    // wf::bindTextField(L);
+    // wf::bindListView(L);
+    // wf::bindButton(L);
+    // gf::bindPhysCloth(L);
+    // gf::bindPhysTree(L);
+    registerSplitString(L);
+}
+
+// The option's value under the first of the names that is present.
+const ph::string* option(const ph::OptionMap& options, const char* name, const char* alias = nullptr)
+{
+    auto found = options.find(name);
+    if (found == options.end() && alias)
+        found = options.find(alias);
+    return found == options.end() ? nullptr : &found->second;
+}
+
+// The start options become script globals, or run a chunk, in this order.
+void applyStartOptions(const ph::OptionMap& options, wf::ScriptHost& host)
+{
+    lua_State* L = host.state;
+    if (!L)
+        return;
+    luabind::object globals = luabind::globals(L);
+    if (option(options, "killmusic"))
+        globals["_KILL_MUSIC"] = true;
+    if (option(options, "nologo", "n"))
+        globals["_START_WITH_LOGO"] = false;
+    if (const ph::string* level = option(options, "loadlevel", "l"))
+        globals["_START_WITH_LEVEL"] = *level;
+    if (const ph::string* fullScreen = option(options, "fullscreen"))
+        globals["_FULLSCREEN"] = *fullScreen == "1";
+    if (const ph::string* chunk = option(options, "execute", "e")) {
+        // No other pool exists yet: objects the chunk makes by factories need one.
+        ph::AutoreleasePool pool;
+        host.doString(*chunk);
+    }
+}
+
+int runGame(const ph::StringList& tokens)
+{
+    // Held for the whole run, so the file stays open until the program ends.
+    const ph::Pointer<ph::IInputStream> probe = ph::adopt(ph::FileSystem::instance().openRead("play.url", false));
+    if (!probe) {
+        wf::displaySystemMessage("Error", "Some files are corrupt. The game may not run. Please reinstall the game");
+        return 1;
+    }
+
+    ph::OptionMap options;
+    ph::StringList positional;
+    ph::parseOptions(options, positional, tokens, "nl:e:", "\"'");
+
+    wf::ScriptHost& host = wf::ScriptHost::instance();
+    registerScriptApi(host.state);
+
+    HalvexApp* app = new HalvexApp();
+    applyStartOptions(options, host);
+    if (app->init())
+        app->run();
+    delete app;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ph::LoggingScope logging;
+    const ph::string folder = ph::programFolder();
+    if (!folder.empty() && chdir(folder.c_str()) != 0)
+        PH_LOG(ph::LogError) << "cannot enter the program folder " << folder << ": " << std::strerror(errno);
+    // The shell has split and unquoted the command line already.
+    const ph::StringList tokens(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    return runGame(tokens);
+}

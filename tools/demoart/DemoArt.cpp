@@ -1,0 +1,269 @@
+// demoart <folder>: draws the demo game's textures as RGBA PNG files into the folder.
+//
+//   background.png  1024 x 768  night-sky gradient with a faint grid
+//   title.png       the demo's title line
+//   help.png        what the player can do on the first screen
+//   orb.png         64 x 64 shaded disc (the clickable sprites)
+//   spinner.png     8 frames of 64 x 64 side by side (an animation sheet)
+//   panel.png       the second screen's panel with its caption
+//   spark.png       16 x 16 soft dot (the benchmark's many sprites)
+//
+// The output depends only on the fonts, so every build draws the same pictures.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Image {
+    Image(int w, int h) : w(w), h(h), px(static_cast<std::size_t>(w) * h * 4, 0) {}
+    int w, h;
+    std::vector<std::uint8_t> px;
+
+    // Source-over blend of a straight-alpha colour with coverage a in [0, 1].
+    void blend(int x, int y, float r, float g, float b, float a)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h || a <= 0.0f)
+            return;
+        std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+        const float da = p[3] / 255.0f;
+        const float oa = a + da * (1.0f - a);
+        auto mix = [&](std::uint8_t d, float s) {
+            const float v = oa > 0.0f ? (s * a + d / 255.0f * da * (1.0f - a)) / oa : 0.0f;
+            return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        };
+        p[0] = mix(p[0], r);
+        p[1] = mix(p[1], g);
+        p[2] = mix(p[2], b);
+        p[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
+    }
+};
+
+bool writePng(const Image& image, const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, image.w, image.h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.h; ++y)
+        png_write_row(png, const_cast<png_bytep>(&image.px[static_cast<std::size_t>(y) * image.w * 4]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return true;
+}
+
+class Typesetter {
+public:
+    Typesetter()
+    {
+        ok = FT_Init_FreeType(&library) == 0 && FT_New_Face(library, DEMOART_FONT, 0, &regular) == 0 &&
+             FT_New_Face(library, DEMOART_BOLD_FONT, 0, &bold) == 0;
+        if (!ok)
+            std::fprintf(stderr, "demoart: cannot open the fonts %s, %s\n", DEMOART_FONT, DEMOART_BOLD_FONT);
+    }
+    ~Typesetter()
+    {
+        if (regular)
+            FT_Done_Face(regular);
+        if (bold)
+            FT_Done_Face(bold);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+
+    // Width in pixels of one line of ASCII text.
+    int measure(const std::string& text, int size, bool isBold)
+    {
+        FT_Face face = isBold ? bold : regular;
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+        long advance = 0;
+        for (unsigned char c : text)
+            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
+                advance += face->glyph->advance.x;
+        return static_cast<int>(advance >> 6);
+    }
+
+    // Draws the line with its baseline at y, starting at x.
+    void draw(Image& image, const std::string& text, int x, int y, int size, bool isBold, float r, float g, float b,
+              float alpha = 1.0f)
+    {
+        FT_Face face = isBold ? bold : regular;
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+        long pen = static_cast<long>(x) << 6;
+        for (unsigned char c : text) {
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot g0 = face->glyph;
+            const int left = static_cast<int>(pen >> 6) + g0->bitmap_left;
+            const int top = y - g0->bitmap_top;
+            for (unsigned row = 0; row < g0->bitmap.rows; ++row)
+                for (unsigned col = 0; col < g0->bitmap.width; ++col) {
+                    const std::uint8_t v = g0->bitmap.buffer[row * g0->bitmap.pitch + col];
+                    image.blend(left + static_cast<int>(col), top + static_cast<int>(row), r, g, b, v / 255.0f * alpha);
+                }
+            pen += g0->advance.x;
+        }
+    }
+
+    // A line centred on cx, with a dark shadow below and right of it.
+    void caption(Image& image, const std::string& text, int cx, int y, int size, bool isBold)
+    {
+        const int x = cx - measure(text, size, isBold) / 2;
+        draw(image, text, x + 2, y + 2, size, isBold, 0.0f, 0.0f, 0.0f, 0.7f);
+        draw(image, text, x, y, size, isBold, 1.0f, 1.0f, 1.0f);
+    }
+
+    bool ok = false;
+
+private:
+    FT_Library library = nullptr;
+    FT_Face regular = nullptr;
+    FT_Face bold = nullptr;
+};
+
+// A filled disc with a soft edge and a highlight toward the upper left.
+void shadedDisc(Image& image, float cx, float cy, float radius, float r, float g, float b)
+{
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float edge = std::clamp(radius - d, 0.0f, 1.0f);
+            if (edge <= 0.0f)
+                continue;
+            const float hx = dx + radius * 0.35f, hy = dy + radius * 0.35f;
+            const float light = 1.0f - std::min(1.0f, std::sqrt(hx * hx + hy * hy) / (radius * 1.6f));
+            const float shade = 0.45f + 0.55f * light;
+            image.blend(x, y, std::min(1.0f, r * shade + light * light * 0.5f),
+                        std::min(1.0f, g * shade + light * light * 0.5f),
+                        std::min(1.0f, b * shade + light * light * 0.5f), edge);
+        }
+}
+
+void roundedRect(Image& image, int x0, int y0, int x1, int y1, float radius, float r, float g, float b, float a)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float cx = std::clamp(x + 0.5f, x0 + radius, x1 - radius);
+            const float cy = std::clamp(y + 0.5f, y0 + radius, y1 - radius);
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float cover = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            image.blend(x, y, r, g, b, a * cover);
+        }
+}
+
+Image background()
+{
+    Image image(1024, 768);
+    for (int y = 0; y < image.h; ++y) {
+        const float t = y / 767.0f;
+        for (int x = 0; x < image.w; ++x) {
+            const bool grid = (x % 64 == 0) || (y % 64 == 0);
+            const float lift = grid ? 0.05f : 0.0f;
+            image.blend(x, y, 0.05f + 0.25f * t + lift, 0.07f + 0.05f * t + lift, 0.20f + 0.15f * (1 - t) + lift, 1.0f);
+        }
+    }
+    return image;
+}
+
+Image textBlock(Typesetter& type, const std::vector<std::string>& lines, int width, int size, bool isBold)
+{
+    const int lineHeight = size * 3 / 2;
+    Image image(width, lineHeight * static_cast<int>(lines.size()) + size / 2);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        type.caption(image, lines[i], width / 2, size + lineHeight * static_cast<int>(i), size, isBold);
+    return image;
+}
+
+Image spinner()
+{
+    const int frames = 8, side = 64;
+    Image image(side * frames, side);
+    const float pi = 3.14159265f;
+    for (int f = 0; f < frames; ++f)
+        for (int dot = 0; dot < 8; ++dot) {
+            const float angle = 2.0f * pi * (dot + f) / 8.0f;
+            const float cx = f * side + side / 2.0f + std::cos(angle) * 22.0f;
+            const float cy = side / 2.0f + std::sin(angle) * 22.0f;
+            const float strength = 0.25f + 0.75f * dot / 7.0f;
+            for (int y = 0; y < side; ++y)
+                for (int x = f * side; x < (f + 1) * side; ++x) {
+                    const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                    const float cover = std::clamp(6.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                    image.blend(x, y, 1.0f, 0.85f, 0.3f, cover * strength);
+                }
+        }
+    return image;
+}
+
+Image spark()
+{
+    Image image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float dx = x + 0.5f - 8.0f, dy = y + 0.5f - 8.0f;
+            const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / 8.0f, 0.0f, 1.0f);
+            image.blend(x, y, 1.0f, 1.0f, 1.0f, a * a);
+        }
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: demoart <folder>\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    Typesetter type;
+    if (!type.ok)
+        return 1;
+
+    bool ok = writePng(background(), folder + "/background.png");
+    ok = writePng(textBlock(type, {"Halvex demo"}, 640, 48, true), folder + "/title.png") && ok;
+    ok = writePng(textBlock(type,
+                            {"Click an orb: it answers from its Lua callback.",
+                             "Space or a click on the spinner opens the second screen.",
+                             "The ` key shows the console.  Escape quits."},
+                            760, 20, false),
+                  folder + "/help.png") &&
+         ok;
+
+    Image orb(64, 64);
+    shadedDisc(orb, 32.0f, 32.0f, 30.0f, 0.95f, 0.95f, 0.95f);
+    ok = writePng(orb, folder + "/orb.png") && ok;
+    ok = writePng(spinner(), folder + "/spinner.png") && ok;
+
+    Image panel(600, 360);
+    roundedRect(panel, 0, 0, 600, 360, 24.0f, 0.08f, 0.10f, 0.18f, 0.92f);
+    roundedRect(panel, 6, 6, 594, 354, 20.0f, 0.20f, 0.30f, 0.55f, 0.35f);
+    type.caption(panel, "The second screen", 300, 80, 36, true);
+    type.caption(panel, "The first screen is paused beneath it.", 300, 180, 20, false);
+    type.caption(panel, "Click here or press Space to go back.", 300, 260, 20, false);
+    ok = writePng(panel, folder + "/panel.png") && ok;
+    ok = writePng(spark(), folder + "/spark.png") && ok;
+    return ok ? 0 : 1;
+}
