@@ -204,6 +204,10 @@ TEST_F(ObjectScriptTest, NilForARequiredObjectIsAScriptErrorNamingTheArgument)
         const std::string message = errorOf(c.code);
         EXPECT_EQ(message.rfind(c.prefix, 0), 0u) << c.code << " -> " << message;
     }
+    // Run as a chunk, the error is reported and the caller goes on.
+    EXPECT_FALSE(host.doString("root:Add(nil)"));
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_NE(log.messages().back().find("bad argument 'child' to 'Add'"), std::string::npos);
     // Where nil has a meaning, it is accepted.
     EXPECT_TRUE(run("root:LinkTo(nil) local s = CreateSprite() s:SetAnimation(nil) assert(s:GetAnimation() == nil)"));
     // A member reached through a nil self matches no registration either.
