@@ -43,6 +43,24 @@ TEST_F(GLDeviceTest, OneToOneQuadReproducesTheTextureExactly) {
         EXPECT_EQ(img[5 * kWidth + 3 + n], pixelOf(0xFF000000));
         EXPECT_EQ(img[(5 + n) * kWidth + 3], pixelOf(0xFF000000));
     }
+    // The same through a clip rectangle: a viewport with a projection of its own pixels.
+    D3DVIEWPORT8 vp = {4, 6, 11, 9, 0, 1};
+    device->SetViewport(&vp);
+    D3DXMATRIX s, t, o, m;
+    D3DXMatrixScaling(&s, 1, -1, 1);
+    D3DXMatrixTranslation(&t, -0.5f, 0.5f, 0);
+    D3DXMatrixOrthoOffCenterLH(&o, 4, 15, -15, -6, 0, 1);
+    m = s * t * o;
+    device->SetTransform(D3DTS_PROJECTION, &m);
+    clear(0xFF000000);
+    drawQuad(5, 7, 5 + n, 7 + n, 0xFFFFFFFF);
+    std::vector<Pixel> img = readSurface();
+    for (UINT y = 0; y < n; ++y)
+        for (UINT x = 0; x < n; ++x) {
+            bool inside = 7 + y < 15;  // the viewport ends at row 15
+            Pixel want = inside ? pixelOf(board[y * n + x]) : pixelOf(0xFF000000);
+            ASSERT_EQ(img[(y + 7) * kWidth + x + 5], want) << x << "," << y;
+        }
     device->SetTexture(0, nullptr);
     tex->Release();
 }
