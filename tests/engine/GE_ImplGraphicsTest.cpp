@@ -424,6 +424,8 @@ struct FailureCase {
     const char* message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.title; }
+
 class DeviceFailure : public GraphicsTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DeviceFailure, ReportsAndReturnsFalse)

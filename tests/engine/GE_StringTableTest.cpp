@@ -18,6 +18,9 @@ struct ParseCase {
     const char* expected;  // null: not in the table
 };
 
+// Test names carry the title only; the default printer would dump the bytes (pointers included).
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.title; }
+
 class StringTableParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(StringTableParse, LooksUpTheValue)

@@ -60,6 +60,8 @@ struct ClickCase {
     bool doubleClick;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
 class DoubleClickTest : public MessagePumpTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(DoubleClickTest, SecondClickBecomesDoubleClickOnlyWithinTimeAndPlace) {
@@ -171,6 +173,8 @@ struct SysKeyCase {
     UINT expected;
     WPARAM vk;
 };
+
+void PrintTo(const SysKeyCase& c, std::ostream* os) { *os << c.name; }
 
 class SysKeyTest : public MessagePumpTest, public ::testing::WithParamInterface<SysKeyCase> {};
 

@@ -59,6 +59,11 @@ struct ModeCase {
     int modeAfter;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << "mode " << c.mode << ", dt " << c.dt << ", " << c.frames << " frames";
+}
+
 class AnimatorModes : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(AnimatorModes, PlaysTheKeysInTheirMode)
