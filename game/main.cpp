@@ -135,6 +135,16 @@ void applyStartOptions(const ph::OptionMap& options, wf::ScriptHost& host)
     }
 }
 
+// One pair of enclosing quote characters ("..." or '...') is removed from an option value.
+// Quotes anywhere else belong to the value: an "execute" chunk such as print('x') arrives
+// whole.
+ph::string unquoted(const ph::string& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 int runGame(const ph::StringList& tokens)
 {
     // Held for the whole run, so the file stays open until the program ends.
@@ -146,7 +156,11 @@ int runGame(const ph::StringList& tokens)
 
     ph::OptionMap options;
     ph::StringList positional;
-    ph::parseOptions(options, positional, tokens, "nl:e:", "\"'");
+    // The values are unquoted here rather than by the parser, whose rule would also cut the
+    // first and last character off a value that merely contains a quote somewhere.
+    ph::parseOptions(options, positional, tokens, "nl:e:", "");
+    for (auto& entry : options)
+        entry.second = unquoted(entry.second);
 
     wf::ScriptHost& host = wf::ScriptHost::instance();
     registerScriptApi(host.state);
