@@ -291,6 +291,7 @@ TEST_F(ObjectScriptTest, ScriptDerivedObjectsArriveAsTheirOwnLuaObjectWhileItLiv
         held.name = 'held'
         root:Add(held)
         held:Release()
+        assert(root:GetChildByName('held', false).tag == 'held')
     )"));
     collectGarbage();
     // The adopted object keeps its Lua part; the one only the scene holds lost it and arrives
