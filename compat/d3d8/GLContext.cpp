@@ -4,19 +4,9 @@
 
 namespace compat::d3d8 {
 
-namespace {
-
-GLWindow bridgeLookup(HWND hwnd) {
+GLWindow lookUpGLWindow(HWND hwnd) {
     return GLWindow{compat::win32::sdlWindow(hwnd), compat::win32::glContext(hwnd)};
 }
-
-GLWindowLookup gLookup = nullptr;
-
-}  // namespace
-
-void setGLWindowLookup(GLWindowLookup lookup) { gLookup = lookup; }
-
-GLWindow lookUpGLWindow(HWND hwnd) { return gLookup ? gLookup(hwnd) : bridgeLookup(hwnd); }
 
 GLContext::~GLContext() {
     if (readFbo_ && makeCurrent()) glDeleteFramebuffers(1, &readFbo_);

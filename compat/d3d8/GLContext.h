@@ -15,10 +15,7 @@ struct GLWindow {
     SDL_GLContext context = nullptr;
 };
 
-// How the OpenGL device finds the window and context behind a window handle: by default the
-// Windows layer's bridge. Tests of this layer can set their own; null restores the default.
-using GLWindowLookup = GLWindow (*)(HWND);
-void setGLWindowLookup(GLWindowLookup lookup);
+// The window and context behind a window handle, from the Windows layer (nulls when unknown).
 GLWindow lookUpGLWindow(HWND hwnd);
 
 class GLContext {
