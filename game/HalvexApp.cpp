@@ -57,6 +57,9 @@ HalvexApp::~HalvexApp()
     if (gameFlags & ScriptStarted)
         callReporting("ApplicationWillExit", " runtime error", " cast failed error", static_cast<gf::GFApp*>(this));
     openPlayLink();
+    // The rest of the scene (screens still fading out, for instance) goes while the pool is in
+    // place and the Lua state, the caches and the device still exist.
+    removeAllChildren();
 }
 
 bool HalvexApp::init()

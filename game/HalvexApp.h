@@ -27,7 +27,8 @@ public:
     // 1024 x 768, and a new main screen stack for this application.
     HalvexApp();
     // Inside one autorelease pool: the main stack goes, ApplicationWillExit runs (when the
-    // scripts had started), the exit link opens; then the framework shuts down.
+    // scripts had started), the exit link opens and the scene is taken down; then the
+    // framework shuts down.
     ~HalvexApp() override;
 
     // The start-up hook: per-user folder, language, icon, the framework's start-up, then the

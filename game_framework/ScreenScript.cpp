@@ -60,6 +60,7 @@ bool bindScreens(lua_State* L)
             .def("FadeOut", &ScriptedScreen::FadeOut, &ScriptedScreen::defaultFadeOut),
         def("CreateScreen", &createScreen)
     ];
+    ScriptedScreen::dropLinksWhenClosed(L);
     return true;
 }
 

@@ -15,7 +15,7 @@ using gametest::readFile;
 using gametest::writeFile;
 
 // Prints what the start options made of the globals, pushes an entered screen that reports
-// its leaving, and ends the run after the first frame.
+// its leaving, leaves another one fading out, and ends the run after the first frame.
 const char* probeScript = R"(
 local function show(v) if v == nil then return "nil" end return tostring(v) .. ":" .. type(v) end
 print("MAIN logo=" .. show(_START_WITH_LOGO) .. " kill=" .. show(_KILL_MUSIC) ..
@@ -23,8 +23,14 @@ print("MAIN logo=" .. show(_START_WITH_LOGO) .. " kill=" .. show(_KILL_MUSIC) ..
 class 'Probe' (Screen)
 function Probe:__init() Screen.__init(self, "probe") end
 function Probe:onLeave() print("LEAVE") return true end
+-- Still fading out (off the stack, in the scene) when the program ends.
+class 'Fading' (Screen)
+function Fading:__init() Screen.__init(self, "fading") end
 function StartApplication(app)
-    local s = Probe()
+    local f = CreateScreen("Fading")
+    app:getMainScreenStack():Push(f)
+    f:FadeOut()
+    local s = CreateScreen("Probe")
     s:Enter()
     app:getMainScreenStack():Push(s)
     print("START debug=" .. show(DEBUG_MODE))

@@ -82,7 +82,7 @@ TEST_F(GFAppTest, AClickOnAPassiveSpriteReachesTheScriptWithTheElementUnderTheMo
         "  return true\n"
         "end\n"
         "function S:onLeftMouseUp(x, y) error('up failed') end\n"
-        "GetApplication():getMainScreenStack():Push(S())");
+        "GetApplication():getMainScreenStack():Push(CreateScreen('S'))");
     gf::Screen* screen = stack->Top();
     ASSERT_NE(screen, nullptr);
     ph::Pointer<Patch> patch = ph::adopt(new Patch("patch", 100, 100, 50, 50));

@@ -46,7 +46,10 @@ TEST_F(ScreenStackTest, PushPausesTheOldTopAndPlacesTheNewScreenAboveIt)
     EXPECT_EQ(own->order, 9);
 
     // Over a top of order -1 the new order would be 0: the screen keeps its 0.
-    stack->Clear();
+    {
+        ph::AutoreleasePool pool;
+        stack->Clear();
+    }
     PlainScreen* low = pushNew(stack, "low", -1);
     PlainScreen* above = pushNew(stack, "above", 0, false);
     EXPECT_EQ(above->order, 0);
@@ -113,7 +116,7 @@ TEST_F(ScreenStackTest, ClearMakesTheScreensLeaveTopFirstAndTakesThemOutOfTheSce
         "function S:__init(n) Screen.__init(self, n) end\n"
         "function S:onLeave() note('leave ' .. self:GetName()) return true end\n"
         "local stack = GetApplication():getMainScreenStack()\n"
-        "local a, b = S('a'), S('b')\n"
+        "local a, b = S('a'):Autorelease(), S('b'):Autorelease()\n"
         "a:Enter(); b:Enter()\n"
         "stack:Push(a); stack:Push(b)\n"
         "a = nil; b = nil");
@@ -145,6 +148,8 @@ TEST_F(ScreenStackTest, AScriptBuiltScreenPushedByTheScriptLivesOnWithItsMethods
     run("top = GetApplication():getMainScreenStack():Top(); greeting = top.greeting");
     EXPECT_EQ(global<std::string>("greeting"), "hello");
     EXPECT_EQ(luabind::type(luabind::globals(L)["top"]), LUA_TUSERDATA);
+    // The creation reference stays with a screen built by calling its class; given back here.
+    pushed->Release();
     run("GetApplication():getMainScreenStack():Pop(); GetApplication():getMainScreenStack():Pop()");
     EXPECT_TRUE(stack->empty());
 }
@@ -155,7 +160,7 @@ TEST_F(ScreenStackTest, DestroyingTheStackReportsAFailingLeaveAndGoesOn)
         "function S:__init(n) Screen.__init(self, n) end\n"
         "function S:onLeave() note('leave ' .. self:GetName()) if self:GetName() == 'bad' then error('cannot leave') end return true end\n"
         "local stack = GetApplication():getMainScreenStack()\n"
-        "local a, b = S('good'), S('bad')\n"
+        "local a, b = S('good'):Autorelease(), S('bad'):Autorelease()\n"
         "a:Enter(); b:Enter(); stack:Push(a); stack:Push(b)");
     {
         ph::AutoreleasePool pool;

@@ -80,7 +80,7 @@ TEST_F(ScreenTest, EnterAndLeaveCallTheScriptOncePerChange)
         "function S:__init() Screen.__init(self, 's') end\n"
         "function S:onEnter() note('enter') return true end\n"
         "function S:onLeave() note('leave') return true end\n"
-        "s = S()\n"
+        "s = S():Autorelease()\n"
         "r1 = s:Leave(); r2 = s:Enter(); r3 = s:Enter(); r4 = s:Leave(); r5 = s:Leave()");
     EXPECT_EQ(calls(), "enter,leave");
     EXPECT_FALSE(global<bool>("r1"));
@@ -98,7 +98,7 @@ TEST_F(ScreenTest, ScriptMethodsAndTheirDefaults)
         "function S:onKeyUp(key) note('up ' .. key) return false end\n"
         "function S:onRightMouseUp(x, y) end\n"  // no result: not a boolean
         "function S:onKeyDown(key) error('key failed') end\n"
-        "s = S()");
+        "s = S():Autorelease()");
     gf::ScriptedScreen* s = global<gf::ScriptedScreen*>("s");
     ASSERT_NE(s, nullptr);
     wf::InputEvent down(wf::InputEvent::MouseDown, 3, 4);
@@ -187,6 +187,25 @@ TEST_F(ScreenTest, CreateScreenConstructsTheNamedClassAutoreleased)
         EXPECT_FALSE(fails("CreateScreen('Missing')").empty());
     }
     EXPECT_EQ(lua_gettop(L), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, AScreenThatOutlivesItsLuaStateFallsBackAndDiesQuietly)
+{
+    run("class 'S' (Screen)\n"
+        "function S:__init() Screen.__init(self, 's') end\n"
+        "function S:onKeyDown(key) return true end\n"
+        "s = S()");
+    ph::Pointer<gf::ScriptedScreen> kept(global<gf::ScriptedScreen*>("s"));
+    kept->Release();  // the creation reference: only kept holds it after the close
+    wf::ScriptHost::instance().close();
+    EXPECT_FALSE(kept->hasScriptSelf());
+    EXPECT_FALSE(kept->onKeyDown(65));
+    kept = nullptr;
+    wf::ScriptHost::instance().open();
 }
 
 }  // namespace

@@ -133,9 +133,11 @@ protected:
         console->Stop();
     }
 
-    // Runs a chunk; a Lua error fails the test with its message.
+    // Runs a chunk inside an autorelease pool of its own, as every step of a frame does; a Lua
+    // error fails the test with its message.
     void run(const std::string& code)
     {
+        ph::AutoreleasePool pool;
         const int top = lua_gettop(L);
         if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
             ADD_FAILURE() << "Lua: " << (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");

@@ -101,7 +101,8 @@ end
 function MainScreen:onEnter() return true end
 
 function MainScreen:openSecondScreen()
-    local second = SecondScreen()
+    -- CreateScreen hands the new screen to the current pool: the stack keeps it from then on.
+    local second = CreateScreen("SecondScreen")
     GetApplication():getMainScreenStack():Push(second)
     second:FadeIn()
     print("second screen opened")
@@ -149,7 +150,7 @@ function onKeyDown(app, key)
 end
 
 function StartApplication(app)
-    local main = MainScreen()
+    local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
     Console:Log("Halvex demo started")
     print("demo started")
