@@ -2,6 +2,7 @@
 
 #include "compat/d3d8/DeviceBase.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace compat::d3d8 {
@@ -84,6 +85,7 @@ IndexBuffer::~IndexBuffer() {
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** ppDevice) { return deviceOf(link_, ppDevice); }
 
 HRESULT IndexBuffer::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags) {
+    lastCheck_.valid = false;  // the indices may change from here on
     HRESULT hr = D3DERR_INVALIDCALL;
     if (link_ && link_->device && link_->device->indexLockRefused()) {
         if (ppbData) *ppbData = nullptr;
@@ -111,6 +113,34 @@ UINT IndexBuffer::index(UINT i) const {
     const BYTE* p = storage_.data() + size_t(i) * indexSize();
     if (indexSize() == 2) return UINT(p[0] | (p[1] << 8));
     return UINT(p[0] | (p[1] << 8) | (p[2] << 16) | (UINT(p[3]) << 24));
+}
+
+namespace {
+
+// Branch-free over the whole range so the compiler can vectorise it: this runs for every
+// indexed draw. Unsigned wrap-around lets one comparison test both bounds.
+template <class Index>
+bool allWithin(const BYTE* p, UINT count, UINT minIndex, UINT vertices) {
+    UINT outside = 0;
+    for (UINT k = 0; k < count; ++k) {
+        Index v;
+        std::memcpy(&v, p + size_t(k) * sizeof(Index), sizeof(Index));
+        outside |= UINT(UINT(v) - minIndex >= vertices);
+    }
+    return outside == 0;
+}
+
+}  // namespace
+
+bool IndexBuffer::indicesWithin(UINT start, UINT count, UINT minIndex, UINT vertices) const {
+    RangeCheck& c = lastCheck_;
+    if (c.valid && c.start == start && c.count == count && c.minIndex == minIndex && c.vertices == vertices)
+        return c.within;
+    const BYTE* p = storage_.data() + size_t(start) * indexSize();
+    bool within = indexSize() == 2 ? allWithin<uint16_t>(p, count, minIndex, vertices)
+                                   : allWithin<uint32_t>(p, count, minIndex, vertices);
+    c = RangeCheck{true, start, count, minIndex, vertices, within};
+    return within;
 }
 
 }  // namespace compat::d3d8

@@ -60,11 +60,22 @@ public:
     UINT indexSize() const { return desc_.Format == D3DFMT_INDEX32 ? 4 : 2; }
     UINT indexCount() const { return storage_.length() / indexSize(); }
     UINT index(UINT i) const;
+    // True when every index of [start, start + count) lies in [minIndex, minIndex + vertices).
+    // Draws repeat the same range over unchanged indices, so the last answer is kept until
+    // the next Lock.
+    bool indicesWithin(UINT start, UINT count, UINT minIndex, UINT vertices) const;
 
 private:
+    struct RangeCheck {
+        bool valid = false;
+        UINT start = 0, count = 0, minIndex = 0, vertices = 0;
+        bool within = false;
+    };
+
     DeviceLinkPtr link_;
     D3DINDEXBUFFER_DESC desc_;
     BufferStorage storage_;
+    mutable RangeCheck lastCheck_;
 };
 
 }  // namespace compat::d3d8

@@ -778,6 +778,15 @@ void DeviceBase::recordDraw(const DrawCall& dc, RecordedCall call) {
     d.primitiveCount = dc.primitiveCount;
     d.fvf = dc.fvf;
     d.stride = dc.stride;
+    if (recordingOptions().captureVertices)
+        captureVertices(dc, d);
+    d.state = state_;
+    call.draw = int(log_->draws.size());
+    log_->draws.push_back(std::move(d));
+    record(std::move(call));
+}
+
+void DeviceBase::captureVertices(const DrawCall& dc, RecordedDraw& d) {
     d.vertexBytes.assign(dc.vertices, dc.vertices + size_t(dc.vertexRange) * dc.stride);
     d.vertices.resize(dc.vertexRange);
     for (UINT i = 0; i < dc.vertexRange; ++i) {
@@ -799,10 +808,6 @@ void DeviceBase::recordDraw(const DrawCall& dc, RecordedCall call) {
             d.order[k] = idx - dc.indexBase;
         }
     }
-    d.state = state_;
-    call.draw = int(log_->draws.size());
-    log_->draws.push_back(std::move(d));
-    record(std::move(call));
 }
 
 HRESULT DeviceBase::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex,
@@ -855,10 +860,8 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Mi
             hr = D3DERR_INVALIDCALL;
         // Every index must fall inside the announced vertex range, so that no draw reads
         // outside the vertex buffer whatever the indices hold.
-        for (UINT k = 0; SUCCEEDED(hr) && k < dc.elementCount; ++k) {
-            UINT idx = ib.index(StartIndex + k);
-            if (idx < MinIndex || idx - MinIndex >= NumVertices) hr = D3DERR_INVALIDCALL;
-        }
+        if (SUCCEEDED(hr) && !ib.indicesWithin(StartIndex, dc.elementCount, MinIndex, NumVertices))
+            hr = D3DERR_INVALIDCALL;
         if (SUCCEEDED(hr)) {
             dc.vertices = vb.data() + size_t(first) * dc.stride;
             dc.vertexRange = NumVertices;

@@ -161,6 +161,7 @@ private:
     void releaseBindings();
     HRESULT validateDraw(DrawCall& dc, D3DPRIMITIVETYPE type, UINT primitiveCount);
     void recordDraw(const DrawCall& dc, RecordedCall call);
+    void captureVertices(const DrawCall& dc, RecordedDraw& d);
     D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);
 
     IDirect3D8* d3d_;

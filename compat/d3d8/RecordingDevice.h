@@ -47,6 +47,9 @@ struct RecordingOptions {
     bool failCreateTexture = false;  // also textures made by D3DX
     bool failReset = false;
     bool failSetRenderTarget = false;
+    // Off: draws keep their counts and state but not their vertices, so a benchmark measures
+    // the caller's batching rather than the log's copies.
+    bool captureVertices = true;
 };
 RecordingOptions& recordingOptions();
 void resetRecordingOptions();

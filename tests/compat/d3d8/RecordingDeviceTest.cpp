@@ -250,6 +250,11 @@ TEST_F(RecordingDeviceTest, RefusesInvalidCalls) {
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3D_OK);
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 4, 1), D3DERR_INVALIDCALL);
+    // Indices rewritten after a draw that passed are checked again for the same range.
+    ib->Lock(0, 0, &p, 0);
+    p[0] = 7;
+    ib->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3DERR_INVALIDCALL);
     device->EndScene();
     EXPECT_EQ(recordingLog().draws.size(), 2u);
 
