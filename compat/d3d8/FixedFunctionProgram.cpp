@@ -1,5 +1,7 @@
 #include "compat/d3d8/FixedFunctionProgram.h"
 
+#include "compat/d3d8/GLProgram.h"
+
 #include <cstring>
 
 namespace compat::d3d8 {
@@ -119,22 +121,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 }  // namespace
 
 void FixedFunctionProgram::destroy() {
@@ -144,29 +130,8 @@ void FixedFunctionProgram::destroy() {
 }
 
 bool FixedFunctionProgram::create(std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program_, sizeof(log) - 1, nullptr, log);
-        error = log;
-        glDeleteProgram(program_);
-        program_ = 0;
-        return false;
-    }
+    program_ = linkProgram(kVertexShader, kFragmentShader, error);
+    if (!program_) return false;
     auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
     transform_ = at("uTransform");
     texMatrix_[0] = at("uTexMatrix0");

@@ -1,5 +1,7 @@
 #include "compat/d3d8/GLPresenter.h"
 
+#include "compat/d3d8/GLProgram.h"
+
 #include <algorithm>
 
 namespace compat::d3d8 {
@@ -23,22 +25,6 @@ out vec4 fragColor;
 void main() { fragColor = vec4(texture(uImage, vUV).rgb, 1.0); }
 )";
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
-        error = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 void GLPresenter::destroy() {
@@ -49,24 +35,8 @@ void GLPresenter::destroy() {
 }
 
 bool GLPresenter::create(std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertex, error);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-    if (!fs) {
-        if (vs) glDeleteShader(vs);
-        return false;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error = "cannot link the presentation program";
-        return false;
-    }
+    program_ = linkProgram(kVertex, kFragment, error);
+    if (!program_) return false;
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uImage"), 0);
     glGenVertexArrays(1, &vao_);
