@@ -67,7 +67,7 @@ string stripQuotes(const string& value, const string& quotes)
 }
 
 int parseOptions(OptionMap& options, StringList& positional, const StringList& tokens,
-                 const string& spec, const string& quotes)
+                 const string& shortOptions, const string& quotes)
 {
     int count = 0;
     auto store = [&](const string& name, const string& value) {
@@ -101,12 +101,12 @@ int parseOptions(OptionMap& options, StringList& positional, const StringList& t
         }
         for (std::size_t k = 1; k < t.size(); ++k) {
             const char letter = t[k];
-            const std::size_t at = letter == ':' ? string::npos : spec.find(letter);
+            const std::size_t at = letter == ':' ? string::npos : shortOptions.find(letter);
             if (at == string::npos) {
                 store("?", "true");
                 continue;
             }
-            const bool takesArgument = at + 1 < spec.size() && spec[at + 1] == ':';
+            const bool takesArgument = at + 1 < shortOptions.size() && shortOptions[at + 1] == ':';
             if (!takesArgument) {
                 store(string(1, letter), "true");
                 continue;

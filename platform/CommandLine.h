@@ -25,7 +25,7 @@ StringList tokenize(const string& text, string separators, const string& quotes,
 // "?". Parsing stops at "-" or "--". Returns the number of values stored (repeats included),
 // or -1 when the last option still waits for its argument (":" is then stored).
 int parseOptions(OptionMap& options, StringList& positional, const StringList& tokens,
-                 const string& spec, const string& quotes);
+                 const string& shortOptions, const string& quotes);
 
 // Removes one pair of enclosing quote characters from an option value.
 string stripQuotes(const string& value, const string& quotes);
