@@ -87,6 +87,8 @@ function MainScreen:__init()
     local spinner = CreateAnimation(TEX .. "spinner.png", 0, 0, 64, 64, 8, 12)
     spinner:Play()
     self.spinner = self:CreateObject("spinner", spinner, 512, 520, 3, 0, 1, 1)
+    -- The ring has a hole: the whole frame counts as the spinner.
+    self.spinner:SetHitTestBoundsOnly(true)
 
     -- A cyclic timer turns the spinner a little every half second.
     local turn = CreateTimer(0.5, "turn", self)
@@ -103,7 +105,7 @@ function MainScreen:onEnter() return true end
 function MainScreen:openSecondScreen()
     -- CreateScreen hands the new screen to the current pool: the stack keeps it from then on.
     local second = CreateScreen("SecondScreen")
-    GetApplication():getMainScreenStack():Push(second)
+    APP:getMainScreenStack():Push(second)
     second:FadeIn()
     print("second screen opened")
 end
@@ -136,7 +138,7 @@ function MainScreen:onKeyDown(key)
         return true
     end
     if key == KEY_ESCAPE then
-        GetApplication():PerformExit()
+        APP:PerformExit()
         return true
     end
     return false
@@ -149,7 +151,11 @@ end
 function onKeyDown(app, key)
 end
 
+-- The game application, as the program hands it to StartApplication.
+APP = nil
+
 function StartApplication(app)
+    APP = app
     local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
     Console:Log("Halvex demo started")

@@ -1,0 +1,257 @@
+// The demo in a real window: an Xvfb server of its own, the program on it through SDL's X11
+// driver, the mouse and keyboard driven by xdotool, the window's pixels read back from the X
+// server and compared with a stored picture.
+//
+// HALVEX_UPDATE_SCREENSHOTS=1 stores the picture taken instead of comparing with it.
+
+#include "GameProcess.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using gametest::readFile;
+
+// Downscaled RGB picture (4 x 4 blocks averaged), so sub-pixel differences and small
+// movements count little.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+constexpr int block = 4;
+
+bool savePng(const Picture& p, const fs::path& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, p.w, p.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < p.h; ++y)
+        png_write_row(png, const_cast<png_bytep>(&p.rgb[static_cast<std::size_t>(y) * p.w * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return true;
+}
+
+bool loadPng(const fs::path& path, Picture& p)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    p.w = static_cast<int>(image.width);
+    p.h = static_cast<int>(image.height);
+    p.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr) != 0;
+}
+
+// The window's pixels, averaged in blocks.
+bool grab(Display* display, Window window, int width, int height, Picture& out)
+{
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    out.w = width / block;
+    out.h = height / block;
+    out.rgb.assign(static_cast<std::size_t>(out.w) * out.h * 3, 0);
+    for (int by = 0; by < out.h; ++by)
+        for (int bx = 0; bx < out.w; ++bx) {
+            unsigned sum[3] = {0, 0, 0};
+            for (int y = 0; y < block; ++y)
+                for (int x = 0; x < block; ++x) {
+                    const unsigned long px = XGetPixel(image, bx * block + x, by * block + y);
+                    sum[0] += (px >> 16) & 0xFF;
+                    sum[1] += (px >> 8) & 0xFF;
+                    sum[2] += px & 0xFF;
+                }
+            for (int c = 0; c < 3; ++c)
+                out.rgb[(static_cast<std::size_t>(by) * out.w + bx) * 3 + c] =
+                    static_cast<std::uint8_t>(sum[c] / (block * block));
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+class DemoWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        startServer();
+    }
+    void TearDown() override
+    {
+        if (game.pid > 0)
+            gametest::wait(game, 0.1);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            int status = 0;
+            waitpid(server, &status, 0);
+        }
+    }
+
+    // Xvfb picks a free display itself and tells its number through a pipe.
+    void startServer()
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                  "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+    }
+
+    // Runs xdotool on the server; its standard output.
+    std::string xdotool(const std::string& args)
+    {
+        const std::string command = "DISPLAY=" + display + " timeout 30 xdotool " + args + " 2>/dev/null";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, p))
+                out += buffer;
+            pclose(p);
+        }
+        return out;
+    }
+
+    bool outputHas(const std::string& text, double seconds)
+    {
+        for (double t = 0; t < seconds; t += 0.05) {
+            if (readFile(game.out).find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    static void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+    pid_t server = -1;
+    std::string display;
+    gametest::TempDir temp;
+    gametest::Child game;
+};
+
+TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
+{
+    const fs::path home = temp.path / "home";
+    fs::create_directories(home);
+    game = gametest::start(fs::path(HALVEX_DEMO_DIR) / "halvex", {}, temp.path,
+                           {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + home.string(),
+                            "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CONFIG_HOME=" + (home / "config").string()},
+                           temp.path / "demo");
+    ASSERT_TRUE(outputHas("demo started", 60)) << readFile(game.err);
+    const std::string found = xdotool("search --sync --onlyvisible --name 'Halvex demo'");
+    ASSERT_FALSE(found.empty()) << "no window";
+    const Window window = std::strtoul(found.c_str(), nullptr, 10);
+    const std::string id = std::to_string(window);
+
+    // The title has faded in after one second.
+    pause(2.0);
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
+    EXPECT_EQ(attributes.width, 1024);
+    EXPECT_EQ(attributes.height, 768);
+    Picture shot;
+    ASSERT_TRUE(grab(x, window, 1024, 768, shot));
+    XCloseDisplay(x);
+
+    const fs::path stored = fs::path(HALVEX_TEST_DATA) / "demo-window.png";
+    const char* update = std::getenv("HALVEX_UPDATE_SCREENSHOTS");
+    if (update && std::string(update) == "1") {
+        ASSERT_TRUE(savePng(shot, stored));
+    } else {
+        Picture expected;
+        ASSERT_TRUE(loadPng(stored, expected)) << stored;
+        ASSERT_EQ(expected.w, shot.w);
+        ASSERT_EQ(expected.h, shot.h);
+        // The orbs bob and the spinner turns, so a few blocks differ; the scene as a whole
+        // must be the stored one.
+        double total = 0;
+        std::size_t far = 0;
+        for (std::size_t i = 0; i < shot.rgb.size(); i += 3) {
+            int worst = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int d = std::abs(int(shot.rgb[i + c]) - int(expected.rgb[i + c]));
+                total += d;
+                worst = std::max(worst, d);
+            }
+            if (worst > 48)
+                ++far;
+        }
+        const double mean = total / shot.rgb.size();
+        const double farShare = double(far) / (shot.rgb.size() / 3);
+        EXPECT_LT(mean, 4.0);
+        EXPECT_LT(farShare, 0.03);
+        savePng(shot, temp.path / "taken.png");
+    }
+
+    // The first orb (it bobs between y 316 and 340) and then the spinner.
+    xdotool("mousemove --window " + id + " 152 330");
+    pause(0.4);
+    xdotool("click 1");
+    EXPECT_TRUE(outputHas("clicked orb1", 10)) << readFile(game.out);
+    xdotool("mousemove --window " + id + " 512 520");
+    pause(0.4);
+    xdotool("click 1");
+    EXPECT_TRUE(outputHas("second screen opened", 10)) << readFile(game.out);
+
+    // Keys: Space closes the second screen, Escape ends the program.
+    // No window manager runs: the window gets the focus directly, and the keys go through
+    // the XTEST extension like real ones.
+    xdotool("windowfocus " + id);
+    pause(0.5);
+    xdotool("key space");
+    EXPECT_TRUE(outputHas("second screen closed", 10)) << readFile(game.out);
+    pause(0.5);
+    xdotool("key Escape");
+    const int code = gametest::wait(game, 30);
+    EXPECT_EQ(code, 0) << readFile(game.err);
+    EXPECT_NE(readFile(game.out).find("demo exiting"), std::string::npos);
+}
+
+}  // namespace
