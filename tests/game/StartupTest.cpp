@@ -179,6 +179,21 @@ TEST_F(StartupTest, AFailingStartUpScriptStillEndsWithZeroAndSkipsTheExitFunctio
     EXPECT_NE(log().find("Lua do file error"), std::string::npos) << log();
 }
 
+TEST_F(StartupTest, ErrorsOfTheEntryAndExitFunctionsAreReportedByName)
+{
+    writeFile(game / "data" / "scripts" / "main.lua",
+              "function StartApplication(app) app:PerformExit() error('start failed') end\n"
+              "function ApplicationWillExit(app) print('WILLEXIT') error('exit failed') end\n");
+    const gametest::Result r = start({});
+    EXPECT_EQ(r.code, 0) << r.err;
+    // The scripts count as started: the exit function still runs.
+    EXPECT_NE(r.out.find("WILLEXIT"), std::string::npos);
+    const std::string text = log();
+    EXPECT_NE(text.find("start failed"), std::string::npos) << text;
+    EXPECT_NE(text.find("script call function StartApplication runtime error"), std::string::npos) << text;
+    EXPECT_NE(text.find("script call function ApplicationWillExit runtime error"), std::string::npos) << text;
+}
+
 TEST_F(StartupTest, TheExitLinkOpensOnlyAWebAddressFromTheSecondLine)
 {
     const gametest::Result r = start({});

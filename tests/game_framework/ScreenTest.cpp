@@ -209,3 +209,18 @@ TEST_F(ScreenTest, AScreenThatOutlivesItsLuaStateFallsBackAndDiesQuietly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, AScriptOverrideMayCallTheBaseMethod)
+{
+    run("class 'S' (Screen)\n"
+        "function S:__init() Screen.__init(self, 's') end\n"
+        "function S:Load() note('load') return Screen.Load(self) end\n"
+        "s = S():Autorelease()");
+    gf::ScriptedScreen* s = global<gf::ScriptedScreen*>("s");
+    EXPECT_TRUE(s->Load());
+    EXPECT_EQ(calls(), "load");
+}
+
+}  // namespace
