@@ -188,8 +188,10 @@ TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
     const Window window = std::strtoul(found.c_str(), nullptr, 10);
     const std::string id = std::to_string(window);
 
-    // The title has faded in after one second.
-    pause(2.0);
+    // The title has faded in (the demo counts the fade's time, which a loaded machine may
+    // stretch).
+    ASSERT_TRUE(outputHas("scene ready", 60)) << readFile(game.out);
+    pause(0.3);
     Display* x = XOpenDisplay(display.c_str());
     ASSERT_NE(x, nullptr);
     XWindowAttributes attributes;
@@ -225,18 +227,19 @@ TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
         }
         const double mean = total / shot.rgb.size();
         const double farShare = double(far) / (shot.rgb.size() / 3);
-        EXPECT_LT(mean, 4.0);
+        std::printf("picture difference: mean %.2f, far blocks %.2f%%\n", mean, farShare * 100);
+        EXPECT_LT(mean, 3.0);
         EXPECT_LT(farShare, 0.03);
         savePng(shot, temp.path / "taken.png");
     }
 
     // The first orb (it bobs between y 316 and 340) and then the spinner.
     xdotool("mousemove --window " + id + " 152 330");
-    pause(0.4);
+    pause(1.0);
     xdotool("click 1");
     EXPECT_TRUE(outputHas("clicked orb1", 10)) << readFile(game.out);
     xdotool("mousemove --window " + id + " 512 520");
-    pause(0.4);
+    pause(1.0);
     xdotool("click 1");
     EXPECT_TRUE(outputHas("second screen opened", 10)) << readFile(game.out);
 

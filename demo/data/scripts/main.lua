@@ -73,6 +73,8 @@ function MainScreen:__init()
     self:CreateObject("background", picture("background.png", 1024, 768), 512, 384, -10, 0, 1, 1)
     local title = self:CreateObject("title", picture("title.png", 640, 96), 512, 90, 5, 0, 1, 1)
     opacityElementTo(title, 1.0, 0, 1)
+    -- Timers count the same frame time as the animators: once this fires, the title is in.
+    self:Add(CreateTimer(1.2, function() print("scene ready") io.stdout:flush() end))
     self:CreateObject("help", picture("help.png", 760, 100), 512, 650, 5, 0, 1, 1)
 
     self.orbs = {}
