@@ -179,8 +179,9 @@ int main(int argc, char** argv)
 {
     ph::LoggingScope logging;
     const ph::string folder = ph::programFolder();
-    if (!folder.empty() && chdir(folder.c_str()) != 0)
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
         PH_LOG(ph::LogError) << "cannot enter the program folder " << folder << ": " << std::strerror(errno);
+    }
     // The shell has split and unquoted the command line already.
     const ph::StringList tokens(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     return runGame(tokens);
