@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include <exception>
 #include <set>
 
 namespace gf {
@@ -104,7 +105,19 @@ bool ScriptedScreen::callVoid(const char* method, const Args&... args)
 
 bool ScriptedScreen::update(float dt)
 {
-    onUpdate(dt);
+    // Only the frame's update pass gets here: a failing onUpdate is reported, and the screen,
+    // its children and the rest of the scene are still updated.
+    try {
+        onUpdate(dt);
+    } catch (const luabind::error& e) {
+        const ph::string text = wf::ScriptHost::topErrorText(e.state());
+        wf::popLuaError(e);
+        wf::ScriptHost::reportError("script error in onUpdate of screen " + name + ": " + text);
+    } catch (const luabind::cast_failed& e) {
+        wf::ScriptHost::reportError("script cast failed error in onUpdate of screen " + name + ": " + e.what());
+    } catch (const std::exception& e) {
+        wf::ScriptHost::reportError("error in onUpdate of screen " + name + ": " + e.what());
+    }
     return Screen::update(dt);
 }
 

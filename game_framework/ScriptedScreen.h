@@ -5,7 +5,9 @@
 //
 // The hooks catch nothing: a script error (reported first by the script host's message
 // handler), a result that is not a boolean where one is needed, or a missing method leaves the
-// call as the binding library's exception, and the frame's update and input steps report it.
+// call as the binding library's exception, and the frame's input step reports it. The one
+// exception is onUpdate within the frame's update pass: its failure is reported there, so that
+// one broken screen does not stop the rest of the scene from being updated.
 //
 // A screen whose script object is gone (collected while the C++ object lives on, or a screen
 // that was never bound to one) and a screen reached after the Lua state has closed run the
@@ -24,7 +26,7 @@ public:
     explicit ScriptedScreen(const ph::string& name);
     ~ScriptedScreen() override;
 
-    // onUpdate (its result is not used), then the screen's own update.
+    // onUpdate (its result is not used; a failure is reported), then the screen's own update.
     bool update(float dt) override;
 
     bool Load() override;

@@ -224,3 +224,35 @@ TEST_F(ScreenTest, AScriptOverrideMayCallTheBaseMethod)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, AFailingOnUpdateIsReportedAndTheSceneStillUpdates)
+{
+    run("class 'S' (Screen)\n"
+        "function S:__init(n) Screen.__init(self, n) end\n"
+        "function S:onUpdate(dt) note('update ' .. self:GetName()) if self:GetName() == 'broken' then error('update failed') end end\n"
+        "function Broken() return S('broken') end\n"
+        "function Healthy() return S('healthy') end");
+    run("local stack = GetApplication():getMainScreenStack()\n"
+        "stack:PushPause(CreateScreen('Broken'), false)\n"
+        "stack:PushPause(CreateScreen('Healthy'), false)");
+    ASSERT_EQ(stack->size(), 2u);
+    gf::Screen* broken = stack->screens.front().get();
+    ph::Pointer<Patch> patch = ph::adopt(new Patch("patch", 0, 0, 50, 50));
+    broken->Add(patch.get());
+    app->mouseX = 10;
+    app->mouseY = 10;
+    {
+        ph::AutoreleasePool pool;
+        EXPECT_TRUE(app->update(0.0f));
+    }
+    const std::string order = calls();
+    EXPECT_NE(order.find("update broken"), std::string::npos) << order;
+    EXPECT_NE(order.find("update healthy"), std::string::npos) << order;
+    EXPECT_EQ(broken->GetElementUnderMouse(), patch.get());
+    EXPECT_TRUE(logged("script error in onUpdate of screen broken"));
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+}  // namespace
