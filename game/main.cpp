@@ -163,7 +163,10 @@ int runGame(const ph::StringList& tokens)
         entry.second = unquoted(entry.second);
 
     wf::ScriptHost& host = wf::ScriptHost::instance();
-    registerScriptApi(host.state);
+    if (host.state)
+        registerScriptApi(host.state);
+    else
+        PH_LOG(ph::LogError) << "the Lua state could not be created";
 
     HalvexApp* app = new HalvexApp();
     applyStartOptions(options, host);
