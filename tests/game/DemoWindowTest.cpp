@@ -187,6 +187,8 @@ TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
     ASSERT_FALSE(found.empty()) << "no window";
     const Window window = std::strtoul(found.c_str(), nullptr, 10);
     const std::string id = std::to_string(window);
+    // The localised game title and the (empty) version after a blank.
+    EXPECT_EQ(xdotool("getwindowname " + id), "Halvex demo \n");
 
     // The title has faded in (the demo counts the fade's time, which a loaded machine may
     // stretch).
