@@ -16,7 +16,7 @@ packages=(
   # images and the generated system font
   libpng-dev libturbojpeg0-dev libfreetype-dev fonts-dejavu-core
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libx11-dev
 )
 
 missing=()
