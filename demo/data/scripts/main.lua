@@ -34,7 +34,7 @@ function SecondScreen:__init()
     self:CreateObject("panel", picture("panel.png", 600, 360), 512, 384, 0, 0, 1, 1)
     local spinner = CreateAnimation(TEX .. "spinner.png", 0, 0, 64, 64, 8, 16)
     spinner:Play()
-    self:CreateObject("spinner", spinner, 512, 480, 1, 0, 1.5, 1.5)
+    self:CreateObject("spinner", spinner, 512, 525, 1, 0, 1, 1)
 end
 
 function SecondScreen:onEnter() return true end
