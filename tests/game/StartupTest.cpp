@@ -221,6 +221,7 @@ TEST_F(StartupTest, AWebAddressWithShellCharactersReachesTheOpenerAsOneArgument)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(opened(10), "https://example.org/a;touch${IFS}pwned&b=`id`\n");
     EXPECT_FALSE(fs::exists(temp.path / "pwned"));
+    EXPECT_FALSE(fs::exists(game / "pwned"));
 }
 
 }  // namespace
