@@ -135,24 +135,16 @@ typedef INT_PTR (*FARPROC)();
 #define MAKEINTRESOURCE(i) MAKEINTRESOURCEA(i)
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 
-#ifndef S_OK
+// The COM result codes that the Windows and Direct3D 8 layers share.
 #define S_OK ((HRESULT)0)
-#endif
-#ifndef S_FALSE
 #define S_FALSE ((HRESULT)1)
-#endif
-#ifndef E_FAIL
+#define E_NOTIMPL ((HRESULT)0x80004001u)
+#define E_NOINTERFACE ((HRESULT)0x80004002u)
 #define E_FAIL ((HRESULT)0x80004005u)
-#endif
-#ifndef E_INVALIDARG
+#define E_OUTOFMEMORY ((HRESULT)0x8007000Eu)
 #define E_INVALIDARG ((HRESULT)0x80070057u)
-#endif
-#ifndef SUCCEEDED
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#endif
-#ifndef FAILED
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // Structures

@@ -5,20 +5,15 @@
 
 #include "GameProcess.h"
 #include "engine/GE_Impl.h"
-#include "framework/app/ApplicationScript.h"
 #include "framework/app/Console.h"
 #include "framework/app/InputEvent.h"
 #include "framework/app/ScriptHost.h"
 #include "game/HalvexApp.h"
+#include "game/ScriptRegistration.h"
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/LogRecord.h"
-#include "script_api/CompositeObjectScript.h"
-#include "script_api/ElementScript.h"
-#include "script_api/ObjectScript.h"
-#include "script_api/SpriteAnimationScript.h"
-#include "script_api/SpriteElementScript.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -36,16 +31,7 @@ protected:
         host.close();
         host.open();
         L = host.state;
-        wf::bindObject(L);
-        wf::bindCompositeObject(L);
-        wf::bindElement(L);
-        wf::bindConsole(L);
-        wf::bindSpriteAndAnimation(L);
-        wf::bindSpriteElement(L);
-        wf::bindApplication(L);
-        gf::bindGFApp(L);
-        gf::bindScreenStack(L);
-        gf::bindScreens(L);
+        registerScriptApi(L);
         wf::Console::instance()->Hide();
         wf::Console::instance()->Stop();
         app = new HalvexApp();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -155,17 +156,24 @@ TEST_F(DesktopServicesTest, OnlyWebLinksReachTheDesktop)
         {"", false},
         {"example.org", false},
     };
-    std::string expected;
+    std::multiset<std::string> expected;
     for (const Case& c : cases) {
         EXPECT_EQ(wf::DesktopServices::isWebLink(c.url), c.opened) << c.url;
         EXPECT_EQ(wf::DesktopServices::openURL(c.url), c.opened) << c.url;
         if (c.opened)
-            expected += std::string(c.url) + "\n";
+            expected.insert(c.url);
     }
-    // The opener runs in the background: wait for its record.
-    for (int i = 0; i < 200 && readFile(home + "/opened").size() < expected.size(); ++i)
+    // Each opener runs in the background, so the records arrive in either order.
+    auto opened = [&] {
+        std::multiset<std::string> lines;
+        std::istringstream in(readFile(home + "/opened"));
+        for (std::string line; std::getline(in, line);)
+            lines.insert(line);
+        return lines;
+    };
+    for (int i = 0; i < 200 && opened().size() < expected.size(); ++i)
         usleep(10000);
-    EXPECT_EQ(readFile(home + "/opened"), expected);
+    EXPECT_EQ(opened(), expected);
 }
 
 TEST_F(DesktopServicesTest, ScreenSaverAndWallpaperValues)
