@@ -84,7 +84,7 @@ TEST(StringTable, ReadsFilesAndSurvivesShortOnes)
     EXPECT_EQ(missing.size(), 0u);
 
     // A header alone, with and without the byte after it: nothing past the end is read.
-    for (const std::string text : {std::string("[GESTRINGTABLE]"), std::string("[GESTRINGTABLE]\n")}) {
+    for (const std::string& text : {std::string("[GESTRINGTABLE]"), std::string("[GESTRINGTABLE]\n")}) {
         std::string path = folder.write("short.txt", text);
         GE_StringTable table(path.c_str());
         EXPECT_EQ(table.size(), 0u);

@@ -326,8 +326,11 @@ TEST_F(D3DXTextureTest, CreateTextureAndMipChains) {
     tex->Release();
 
     // A full chain from a file averages each level from the one above.
-    std::vector<BYTE> rgba;
-    for (int i = 0; i < 4; ++i) rgba.insert(rgba.end(), {BYTE(i * 80), 0, 0, 255});
+    std::vector<BYTE> rgba(16, 0);
+    for (int i = 0; i < 4; ++i) {
+        rgba[i * 4] = BYTE(i * 80);
+        rgba[i * 4 + 3] = 255;
+    }
     std::vector<BYTE> png = makePng(2, 2, 4, rgba);
     ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, png.data(), UINT(png.size()), D3DX_DEFAULT,
                                                   D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8,
