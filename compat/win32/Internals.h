@@ -24,6 +24,11 @@ HMODULE programModuleHandle();
 // To call after creating or deleting files, so that later look-ups see the change.
 void pathsChanged();
 
+// Writes `data` into a temporary file beside `path`, flushes it to disk and renames it over
+// `path`, so a crash or a full disk leaves the old file whole. An existing file keeps its
+// permission bits; a new one gets `newFileMode`.
+bool replaceFile(const std::string& path, const std::string& data, mode_t newFileMode);
+
 // Case-insensitive comparison of ASCII text.
 bool equalsNoCase(const std::string& a, const std::string& b);
 

@@ -93,23 +93,7 @@ bool RegistryStore::save(const std::vector<Value>& values) {
     ::mkdir(dir.c_str(), 0700);
     std::string data;
     for (const Value& v : values) data += escape(v.key) + "\t" + escape(v.name) + "\t" + escape(v.data) + "\n";
-    const std::string temp = path + ".tmp" + std::to_string(getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == data.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return replaceFile(path, data, 0600);
 }
 
 bool RegistryStore::keyExists(const std::string& key) {
