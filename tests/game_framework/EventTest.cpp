@@ -3,11 +3,10 @@
 #include "game_framework/EventDispatcher.h"
 #include "platform/LogRecord.h"
 #include "platform/Pointer.h"
+#include "tests/framework/app/LogCapture.h"
 
 #include <gtest/gtest.h>
-#include <log4cplus/appender.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/spi/loggingevent.h>
 
 #include <cstdint>
 #include <sstream>
@@ -16,21 +15,7 @@
 
 namespace {
 
-// log4cplus stays initialised for the whole test program, as it does for the game.
-ph::LoggingScope loggingForTheRun;
-
-class CaptureAppender : public log4cplus::Appender {
-public:
-    ~CaptureAppender() override { destructorImpl(); }
-    void close() override {}
-    std::vector<std::string> messages;
-
-protected:
-    void append(const log4cplus::spi::InternalLoggingEvent& event) override
-    {
-        messages.push_back(event.getMessage());
-    }
-};
+using wftest::CaptureAppender;
 
 // Trace records on, and every message collected while the fixture lives.
 class EventTraceTest : public ::testing::Test {

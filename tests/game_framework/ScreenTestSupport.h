@@ -25,11 +25,10 @@
 #include "script_api/ObjectScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
+#include "tests/framework/app/LogCapture.h"
 
 #include <gtest/gtest.h>
-#include <log4cplus/appender.h>
 #include <log4cplus/logger.h>
-#include <log4cplus/spi/loggingevent.h>
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
@@ -37,18 +36,6 @@
 #include <vector>
 
 namespace screentest {
-
-inline ph::LoggingScope loggingForTheRun;
-
-class Capture : public log4cplus::Appender {
-public:
-    ~Capture() override { destructorImpl(); }
-    void close() override {}
-    std::vector<std::string> messages;
-
-protected:
-    void append(const log4cplus::spi::InternalLoggingEvent& event) override { messages.push_back(event.getMessage()); }
-};
 
 // An element hit inside its rectangle; passive (IgnoresMouse) unless told otherwise.
 class Patch : public wf::Element {
@@ -113,7 +100,7 @@ protected:
         console->Stop();
         app->updateKeyResponder();
         ph::startLogging();
-        capture = new Capture;
+        capture = new wftest::CaptureAppender;
         appender = log4cplus::SharedAppenderPtr(capture);
         appender->setName("screenTestCapture");
         log4cplus::Logger::getRoot().addAppender(appender);
@@ -189,7 +176,7 @@ protected:
     lua_State* L = nullptr;
     gf::GFApp* app = nullptr;
     gf::ScreenStack* stack = nullptr;
-    Capture* capture = nullptr;
+    wftest::CaptureAppender* capture = nullptr;
     log4cplus::SharedAppenderPtr appender;
 };
 
