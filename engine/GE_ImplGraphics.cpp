@@ -7,6 +7,7 @@
 #include "compat/win32/windows.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -930,32 +931,35 @@ void GE_Impl::Texture_Release(IDirect3DTexture8* texture)
     texture->Release();
 }
 
-int GE_Impl::Texture_QueryWidth(IDirect3DTexture8* texture, bool recorded)
+namespace {
+
+// The size the texture was loaded with (`recorded`), or the size of its top level.
+std::pair<int, int> textureSize(const GE_TextureRecord* records, IDirect3DTexture8* texture, bool recorded)
 {
     if (!texture)
-        return 0;
+        return {0, 0};
     if (recorded) {
-        for (GE_TextureRecord* record = loadedTextures; record; record = record->next)
+        for (const GE_TextureRecord* record = records; record; record = record->next)
             if (record->texture == texture)
-                return record->width;
-        return 0;
+                return {record->width, record->height};
+        return {0, 0};
     }
     D3DSURFACE_DESC desc = {};
-    return SUCCEEDED(texture->GetLevelDesc(0, &desc)) ? static_cast<int>(desc.Width) : 0;
+    if (FAILED(texture->GetLevelDesc(0, &desc)))
+        return {0, 0};
+    return {static_cast<int>(desc.Width), static_cast<int>(desc.Height)};
+}
+
+}  // namespace
+
+int GE_Impl::Texture_QueryWidth(IDirect3DTexture8* texture, bool recorded)
+{
+    return textureSize(loadedTextures, texture, recorded).first;
 }
 
 int GE_Impl::Texture_QueryHeight(IDirect3DTexture8* texture, bool recorded)
 {
-    if (!texture)
-        return 0;
-    if (recorded) {
-        for (GE_TextureRecord* record = loadedTextures; record; record = record->next)
-            if (record->texture == texture)
-                return record->height;
-        return 0;
-    }
-    D3DSURFACE_DESC desc = {};
-    return SUCCEEDED(texture->GetLevelDesc(0, &desc)) ? static_cast<int>(desc.Height) : 0;
+    return textureSize(loadedTextures, texture, recorded).second;
 }
 
 std::uint32_t* GE_Impl::Texture_LockRect(IDirect3DTexture8* texture, bool readOnly, int x, int y, int w, int h)
