@@ -14,6 +14,8 @@
 #include "game_framework/ScreenStack.h"
 #include "script_api/AnimationHelpersScript.h"
 #include "script_api/CompositeObjectScript.h"
+#include "script_api/CompositionElementScript.h"
+#include "script_api/CompositionSequenceScript.h"
 #include "script_api/ElementScript.h"
 #include "script_api/GeometryScript.h"
 #include "script_api/ObjectScript.h"
@@ -35,8 +37,8 @@ void registerScriptApi(lua_State* L)
     wf::bindApplication(L);
     wf::bindRenderClipper(L);
     wf::bindAnimator(L);
-    // wf::bindCompositionElement(L);
-    // wf::bindCompositionSequence(L);
+    wf::bindCompositionElement(L);
+    wf::bindCompositionSequence(L);
     wf::bindTimer(L);
     // wf::bindAudioManager(L);
     // wf::bindSoundElement(L);
