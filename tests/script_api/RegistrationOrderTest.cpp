@@ -1,5 +1,7 @@
 #include "script_api/AnimationHelpersScript.h"
 #include "script_api/CompositeObjectScript.h"
+#include "script_api/CompositionElementScript.h"
+#include "script_api/CompositionSequenceScript.h"
 #include "script_api/ElementScript.h"
 #include "script_api/GeometryScript.h"
 #include "script_api/ObjectScript.h"
@@ -28,6 +30,8 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindSpriteElement(L);
     wf::bindRenderClipper(L);
     wf::bindAnimator(L);
+    wf::bindCompositionElement(L);
+    wf::bindCompositionSequence(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
     registerSplitString(L);
@@ -42,6 +46,10 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         assert(scene:GetChildByName('second', true):GetAnimation():GetFrames() == 1)
         assert(getElementWorldPosition(child).x == 0)
         assert(TableToDWORD({r = 0, g = 0, b = 0}) == 0xFF000000)
+        local sequence = CreateCompositionSequence()
+        sequence:AddElement(CreateCompositionElement('missing'))
+        sequence:SetClippingRect(0, 0, 10, 10)
+        scene:Add(sequence)
         scene:Release()
     )"));
 }
