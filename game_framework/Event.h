@@ -1,9 +1,13 @@
 #pragma once
 // gf::Event: a small reference-counted record naming what happened ("InputEvent.Mouse.LeftDown",
 // a task's completion, ...), passed from a gf::EventDispatcher to its listeners. Scripts build
-// events of their own and may derive classes from "Event".
+// events of their own and may derive classes from "Event". Events reach scripts through the
+// common conversion of counted objects (script_api/ObjectConverter.h): a script-built event as
+// its own Lua object, any other as a plain "Event"; one built by a script whose Lua state
+// closes while C++ still holds it loses its link to the state and dies later without it.
 
 #include "framework/app/LuaPointer.h"
+#include "script_api/ObjectConverter.h"
 #include "platform/RefCounter.h"
 #include "platform/String.h"
 
@@ -48,21 +52,4 @@ public:
 // Registers the Lua class "Event" (base "RefCounter", constructor Event(type)).
 bool bindEvent(lua_State* L);
 
-// Pushes an event to Lua: a script-built event as its own Lua object (so script-derived
-// classes keep their fields and methods), any other event, and one whose Lua object has been
-// collected, as a plain instance of "Event" that holds no reference.
-void pushEvent(lua_State* L, Event* event);
-
 }  // namespace gf
-
-namespace luabind {
-
-// Events made in C++ have no Lua object of their own; luabind's own conversion of a wrapped
-// class would reach for one.
-template <>
-struct default_converter<gf::Event*> : detail::pointer_converter {
-    using detail::pointer_converter::apply;
-    void apply(lua_State* L, gf::Event* event) { gf::pushEvent(L, event); }
-};
-
-}  // namespace luabind

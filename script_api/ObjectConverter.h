@@ -1,59 +1,142 @@
 #pragma once
 // How reference-counted objects reach Lua when C++ hands them to a script.
 //
+// An object arrives as the most derived class registered along its real class chain: its own
+// class when that is registered, otherwise the nearest registered base (an application class
+// of the game that has no Lua class of its own is still a "GFApp"). Its Lua value holds a
+// wf::ObjectHolder (framework/app/LuaPointer.h): no reference, only the object's weak link, so
+// a call made after the object died is a script error rather than a read of freed memory.
+//
 // luabind pushes an object whose class derives from luabind::wrap_base as the Lua object that
 // built it (its back reference). An object made in C++ has no such Lua object, and one whose
 // Lua object has been collected has only a dead reference: luabind would read an empty
-// reference or push nil. Here such objects become plain instances of their most-derived
-// registered class, which carry no reference (a script keeps them alive only through the scene
-// or its own AddRef/Release). Script-built objects still arrive as their own Lua object, so
-// classes derived in Lua keep their fields and methods.
+// reference or push nil. Here such objects become plain instances as above. Script-built
+// objects still arrive as their own Lua object, so classes derived in Lua keep their fields
+// and methods.
 //
-// Include this header in every unit that converts pointers to reference-counted objects for
-// Lua, before any call that does so; framework/app/LuaPointer.h comes first. It is header-only,
-// so units outside the script API can include it without linking it.
+// Include this header in every unit that converts pointers or references to counted objects
+// for Lua, before any call that does so; framework/app/LuaPointer.h comes first. It is
+// header-only, so units outside the script API can include it without linking it.
 
 #include "framework/app/LuaPointer.h"
 #include "platform/RefCounter.h"
 
 #include <lua.hpp>
-#include <luabind/detail/make_instance.hpp>
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/object_rep.hpp>
 #include <luabind/detail/policy.hpp>
 #include <luabind/get_main_thread.hpp>
 #include <luabind/weak_ref.hpp>
 #include <luabind/wrapper_base.hpp>
 
-#include <cstring>
+#include <cxxabi.h>
+
+#include <cstddef>
+#include <stdexcept>
 #include <type_traits>
+#include <typeinfo>
 
 namespace wf {
 
-// True when w was built by a script (its back reference is set, alive or not).
-inline bool hasLuaSelf(const luabind::wrap_base& w)
+namespace push_detail {
+
+// Where an object's registered class was found: the class and the object as that class.
+struct RegisteredClass {
+    luabind::detail::class_rep* cls = nullptr;
+    luabind::detail::class_id id = luabind::detail::unknown_class;
+    void* object = nullptr;
+};
+
+inline luabind::detail::class_id registeredId(const luabind::detail::class_id_map& ids, const std::type_info& type)
 {
-    // luabind's weak reference has no test for being set; its one member is the pointer to its
-    // shared state, null until a script constructs the object.
-    const luabind::weak_ref& self = luabind::detail::wrap_access::ref(w);
-    static_assert(sizeof(luabind::weak_ref) == sizeof(void*), "luabind::weak_ref holds one pointer");
-    void* impl = nullptr;
-    std::memcpy(&impl, static_cast<const void*>(&self), sizeof impl);
-    return impl != nullptr;
+    return ids.get(luabind::type_id(type));
 }
 
-// Pushes the Lua object that constructed w when it is still alive and belongs to L's state;
-// false (nothing pushed) otherwise.
-inline bool pushLuaSelf(lua_State* L, const luabind::wrap_base& w)
+// Breadth first over the public bases of type (its object at address object), in declaration
+// order: the first registered class met is the most derived one along the real class chain.
+inline RegisteredClass findRegisteredBase(const luabind::detail::class_id_map& ids,
+                                          const luabind::detail::class_map& classes, const std::type_info& type,
+                                          void* object)
 {
-    const luabind::weak_ref& self = luabind::detail::wrap_access::ref(w);
-    if (!hasLuaSelf(w) || self.state() != luabind::get_main_thread(L))
-        return false;
-    self.get(L);
-    if (!lua_isnil(L, -1))
-        return true;
-    lua_pop(L, 1);
-    return false;
+    struct Entry {
+        const std::type_info* type;
+        void* object;
+    };
+    Entry queue[32];
+    std::size_t head = 0, tail = 0;
+    queue[tail++] = Entry{&type, object};
+    while (head < tail) {
+        const Entry entry = queue[head++];
+        const luabind::detail::class_id id = registeredId(ids, *entry.type);
+        if (id != luabind::detail::unknown_class) {
+            if (luabind::detail::class_rep* cls = classes.get(id))
+                return RegisteredClass{cls, id, entry.object};
+        }
+        if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(entry.type)) {
+            if (tail < sizeof queue / sizeof queue[0])
+                queue[tail++] = Entry{single->__base_type, entry.object};
+        } else if (const auto* multiple = dynamic_cast<const abi::__vmi_class_type_info*>(entry.type)) {
+            for (unsigned i = 0; i < multiple->__base_count && tail < sizeof queue / sizeof queue[0]; ++i) {
+                const abi::__base_class_type_info& base = multiple->__base_info[i];
+                if (!base.__is_public_p())
+                    continue;
+                std::ptrdiff_t offset = base.__offset();
+                if (base.__is_virtual_p()) {
+                    // The offset of a virtual base is stored in the derived part's vtable.
+                    const char* vtable = *static_cast<const char* const*>(entry.object);
+                    offset = *reinterpret_cast<const std::ptrdiff_t*>(vtable + offset);
+                }
+                queue[tail++] = Entry{base.__base_type, static_cast<char*>(entry.object) + offset};
+            }
+        }
+    }
+    return RegisteredClass();
 }
 
+// Pushes a new Lua value for object (not null), seen as the most derived registered class.
+template <class T>
+void pushInstance(lua_State* L, T* object)
+{
+    using Plain = typename std::remove_const<T>::type;
+    Plain* p = const_cast<Plain*>(object);
+
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::classid_map_tag);
+    auto& ids = *static_cast<luabind::detail::class_id_map*>(lua_touserdata(L, -1));
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &luabind::detail::class_map_tag);
+    const auto& classes = *static_cast<const luabind::detail::class_map*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+
+    const std::type_info& dynamicType = typeid(*p);
+    void* complete = dynamic_cast<void*>(p);
+    // luabind keys its cast cache by the real class, registered or not.
+    const luabind::detail::class_id dynamicId = ids.get_local(luabind::type_id(dynamicType));
+
+    RegisteredClass found;
+    if (luabind::detail::class_rep* cls = classes.get(dynamicId)) {
+        found = RegisteredClass{cls, dynamicId, complete};
+    } else {
+        found = findRegisteredBase(ids, classes, dynamicType, complete);
+        if (!found.cls) {
+            // Not even the declared class is registered.
+            if (luabind::detail::class_rep* cls = classes.get(luabind::detail::registered_class<Plain>::id))
+                found = RegisteredClass{cls, luabind::detail::registered_class<Plain>::id, p};
+            else
+                throw std::runtime_error("Trying to use unregistered class");
+        }
+    }
+
+    luabind::detail::object_rep* instance = luabind::detail::push_new_instance(L, found.cls);
+    void* storage = instance->allocate(sizeof(ObjectHolder));
+    auto* holder = new (storage) ObjectHolder(static_cast<const ph::RefCounter*>(p), found.object, found.id, dynamicId,
+                                              complete, std::is_const<T>::value);
+    instance->set_instance(holder);
+}
+
+}  // namespace push_detail
+
+// Pushes object to Lua: nil for null, a script-built object as its own Lua object, any other as
+// a new value of its most derived registered class that refers to it weakly. A const object
+// arrives as a const value (only const members apply).
 template <class T>
 void pushObject(lua_State* L, T* object)
 {
@@ -61,13 +144,31 @@ void pushObject(lua_State* L, T* object)
         lua_pushnil(L);
         return;
     }
-    if constexpr (std::is_polymorphic<T>::value) {
-        if (const auto* w = dynamic_cast<const luabind::wrap_base*>(object)) {
-            if (pushLuaSelf(L, *w))
-                return;
-        }
+    if (const auto* w = dynamic_cast<const luabind::wrap_base*>(object)) {
+        if (pushLuaSelf(L, *w))
+            return;
     }
-    luabind::detail::make_instance(L, object);
+    push_detail::pushInstance(L, object);
+}
+
+// For a function that returns a new object to a script without autoreleasing it: the caller's
+// reference now belongs to the script, which ends it with Release or Autorelease.
+template <class T>
+T* handToScript(T* object)
+{
+    if (object)
+        object->weakLink()->scriptReferences += 1;
+    return object;
+}
+
+// For C++ code that takes over the creation reference of an object a script built (it
+// autoreleases or keeps it for the script): the script can no longer give that one back.
+template <class T>
+T* takeFromScript(T* object)
+{
+    if (object && object->weakLink()->scriptReferences > 0)
+        object->weakLink()->scriptReferences -= 1;
+    return object;
 }
 
 }  // namespace wf
@@ -80,6 +181,28 @@ struct default_converter<
     : detail::pointer_converter {
     using detail::pointer_converter::apply;
     void apply(lua_State* L, T* object) { wf::pushObject(L, object); }
+};
+
+template <class T>
+struct default_converter<T const*, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value>::type>
+    : detail::const_pointer_converter {
+    using detail::const_pointer_converter::apply;
+    void apply(lua_State* L, T const* object) { wf::pushObject(L, object); }
+};
+
+template <class T>
+struct default_converter<
+    T&, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value && !std::is_const<T>::value>::type>
+    : detail::ref_converter {
+    using detail::ref_converter::apply;
+    void apply(lua_State* L, T& object) { wf::pushObject(L, &object); }
+};
+
+template <class T>
+struct default_converter<T const&, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value>::type>
+    : detail::const_ref_converter {
+    using detail::const_ref_converter::apply;
+    void apply(lua_State* L, T const& object) { wf::pushObject(L, &object); }
 };
 
 }  // namespace luabind

@@ -20,21 +20,40 @@ namespace {
 
 // The functions below are free functions with the object first so that a call such as
 // RefCounter.Release(nil) is an error rather than a call on a null object.
+//
+// A script gives back only references it holds: its own AddRef, and the creation reference of
+// an object it built. Any further Release or Autorelease would take a reference that an owner
+// (a parent, the screen stack, the application) still counts on and free the object under it,
+// so it is refused with a script error and the object stays as it is.
+
+void requireScriptReference(const ph::RefCounter& self, const char* function)
+{
+    if (self.weakLink()->scriptReferences <= 0)
+        throw ScriptArgumentError(ph::string(function) + ": the script holds no reference to this object "
+                                                         "(only its own AddRef or the object it built can be given back)");
+}
 
 void addRef(ph::RefCounter* self)
 {
-    requireObject(self, "AddRef", "self", "RefCounter").AddRef();
+    ph::RefCounter& object = requireObject(self, "AddRef", "self", "RefCounter");
+    object.weakLink()->scriptReferences += 1;
+    object.AddRef();
 }
 
 void release(ph::RefCounter* self)
 {
-    requireObject(self, "Release", "self", "RefCounter").Release();
+    ph::RefCounter& object = requireObject(self, "Release", "self", "RefCounter");
+    requireScriptReference(object, "Release");
+    object.weakLink()->scriptReferences -= 1;
+    object.Release();
 }
 
 luabind::object autorelease(lua_State* L, ph::RefCounter* self)
 {
-    requireObject(self, "Autorelease", "self", "RefCounter");
-    ph::RefCounter::Autorelease(self);
+    ph::RefCounter& object = requireObject(self, "Autorelease", "self", "RefCounter");
+    requireScriptReference(object, "Autorelease");
+    object.weakLink()->scriptReferences -= 1;
+    ph::RefCounter::Autorelease(&object);
     // The object as the most-derived class the script knows, without taking a reference.
     pushObject(L, self);
     luabind::object result(luabind::from_stack(L, -1));

@@ -12,13 +12,17 @@ namespace wf {
 // the exception into a Lua error with this message.
 class ScriptArgumentError : public std::invalid_argument {
 public:
+    // Any other misuse of an argument, with its whole message.
+    explicit ScriptArgumentError(const ph::string& message) : std::invalid_argument(message) {}
     ScriptArgumentError(const char* function, const char* argument, const char* expected)
         : std::invalid_argument(ph::string("bad argument '") + argument + "' to '" + function + "' (" +
                                 expected + " expected, got nil)") {}
 };
 
 // Makes luabind report a ScriptArgumentError with its own message (without the decoration it
-// gives standard exceptions). Each registration that raises them calls this; it acts once.
+// gives standard exceptions), and a call on an object that has died (wf::DeadObjectError) as
+// "<class>:<method>: object no longer exists". Each registration that raises them calls this;
+// it acts once.
 void registerScriptArgumentErrors();
 
 // The object, or a script error naming the argument when it is missing.

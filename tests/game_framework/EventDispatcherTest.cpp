@@ -293,6 +293,27 @@ TEST_F(EventScriptTest, ScriptListenersSeeNativeAndScriptDerivedEvents)
     EXPECT_EQ(global("text"), "Native:nil,Special.Happened:42");  // stopped after the first
 }
 
+TEST_F(EventScriptTest, ScriptBuiltEventsKeptPastTheirStateDieWithoutIt)
+{
+    ASSERT_TRUE(run(R"lua(
+        class 'Kept' (Event)
+        function Kept:__init() Event.__init(self, "Kept") self.extra = 1 end
+        kept = Kept()
+        plain = Event("Plain")
+    )lua"));
+    ph::Pointer<gf::Event> derived = ph::retain(luabind::object_cast<gf::Event*>(luabind::globals(L)["kept"]));
+    ph::Pointer<gf::Event> plain = ph::retain(luabind::object_cast<gf::Event*>(luabind::globals(L)["plain"]));
+    wf::ScriptHost::instance().close();
+    // The Lua values are gone; the creation references and ours remain, and the events' links
+    // into the closed state went with it.
+    EXPECT_EQ(derived->refCount(), 2);
+    EXPECT_EQ(plain->refCount(), 2);
+    derived->Release();
+    plain->Release();
+    derived.reset();
+    plain.reset();
+}
+
 TEST_F(EventScriptTest, ScriptErrorsOfListenersLeaveTheDispatch)
 {
     ASSERT_TRUE(run(R"lua(

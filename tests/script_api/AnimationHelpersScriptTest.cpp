@@ -32,6 +32,12 @@ protected:
         return e->children.empty() ? nullptr : static_cast<wf::Animator*>(e->children[0].get());
     }
 
+    void releaseObjects() override
+    {
+        e.reset();
+        root.reset();
+    }
+
     ph::Pointer<wf::Element> root = ph::adopt(new wf::Element);
     ph::Pointer<wf::Element> e = ph::adopt(new wf::Element);
 };

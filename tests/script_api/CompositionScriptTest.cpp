@@ -36,6 +36,7 @@ protected:
     }
 
     CompositionSequence* sequence(const char* name) { return global<CompositionSequence*>(name); }
+    void releaseObjects() override { root.reset(); }
 
     ph::Pointer<wf::Element> root = ph::adopt(new wf::Element);
 };

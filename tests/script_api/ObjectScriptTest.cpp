@@ -40,6 +40,17 @@ public:
     int kind() const { return 7; }
 };
 
+// A sprite class without a Lua class of its own, as a later subclass would be.
+class UnregisteredSprite : public ReactingSprite {};
+
+// A class whose registered base is not its first one, so the object and its registered part
+// start at different addresses.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 42;
+};
+class TaggedSprite : public Tagged, public wf::SpriteElement {};
+
 // What the adopting test functions received and kept.
 ph::Pointer<wf::Object> kept;
 void keep(wf::Object* object) { kept = object; }
@@ -68,10 +79,10 @@ protected:
         ];
         globals(L)["root"] = static_cast<wf::Element*>(root.get());
     }
-    void TearDown() override
+    void releaseObjects() override
     {
         kept.reset();
-        ScriptFixture::TearDown();
+        root.reset();
     }
 
     wf::Object* object(const char* name) { return global<wf::Object*>(name); }
@@ -309,4 +320,133 @@ TEST_F(ObjectScriptTest, ScriptDerivedObjectsArriveAsTheirOwnLuaObjectWhileItLiv
     collectGarbage();
 }
 
+TEST_F(ObjectScriptTest, ObjectsWithoutALuaClassArriveAsTheirNearestRegisteredBase)
+{
+    ph::Pointer<UnregisteredSprite> derived = ph::adopt(new UnregisteredSprite);
+    derived->name = "derived";
+    root->Add(derived.get());
+    ph::Pointer<TaggedSprite> tagged = ph::adopt(new TaggedSprite);
+    tagged->name = "tagged";
+    root->Add(tagged.get());
+    ASSERT_NE(static_cast<void*>(tagged.get()), static_cast<void*>(static_cast<wf::SpriteElement*>(tagged.get())));
+    ASSERT_TRUE(run(R"(
+        local d = root:GetChildByName('derived', false)
+        d:Stop()
+        d:SetBlendColor(7)
+        local t = root:GetChildByName('tagged', false)
+        t:SetBlendColor(9)
+        t.x = 4
+        assert(t:GetName() == 'tagged' and t:Parent():GetName() == root:GetName())
+    )"));
+    EXPECT_EQ(derived->stops, 1);  // reached as a "ReactingSprite", the overriding slot ran
+    EXPECT_EQ(derived->GetBlendColor(), 7u);
+    EXPECT_EQ(tagged->GetBlendColor(), 9u);
+    EXPECT_EQ(tagged->GetX(), 4);
+    EXPECT_EQ(tagged->tag, 42);
+}
+
+TEST_F(ObjectScriptTest, CallsOnObjectsThatDiedAreScriptErrorsNamingClassAndMethod)
+{
+    {
+        ph::AutoreleasePool step;
+        ASSERT_TRUE(run(R"(
+            loose = CreateSprite()
+            parent = CreateSprite() root:Add(parent)
+            child = CreateSprite() parent:Add(child)
+            given = SpriteElement() Keep(given) given:Release()
+            derived = nil
+        )"));
+        ASSERT_TRUE(run("parent:Destroy()"));
+    }
+    kept.reset();  // the adopted object's last reference
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"loose:SetX(1)", "SpriteElement:SetX: object no longer exists"},
+        {"loose:GetName()", "SpriteElement:GetName: object no longer exists"},
+        {"loose:Destroy()", "SpriteElement:Destroy: object no longer exists"},
+        {"loose:Release()", "SpriteElement:Release: object no longer exists"},
+        {"child:GetParent()", ""},  // no such method: Lua's own error, the object is not reached
+        {"child:IsDead()", "SpriteElement:IsDead: object no longer exists"},
+        {"given:SetBlendColor(3)", "SpriteElement:SetBlendColor: object no longer exists"},
+        {"local x = loose.x", "SpriteElement:x: object no longer exists"},
+        {"loose.name = 'n'", "SpriteElement:name: object no longer exists"},
+        {"root:Add(loose)", "Add: argument 2 (SpriteElement): object no longer exists"},
+        {"tostring(child)", "SpriteElement:__tostring: object no longer exists"},
+    };
+    for (const Case& c : cases) {
+        const std::string message = errorOf(c.code);
+        if (*c.message)
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.code << " -> " << message;
+        else
+            EXPECT_EQ(message.find("no longer exists"), std::string::npos) << c.code << " -> " << message;
+    }
+    // As a chunk, the error is reported and the program goes on.
+    EXPECT_FALSE(host.doString("loose:Show()"));
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_NE(log.messages().back().find("object no longer exists"), std::string::npos);
+    // Nothing else is touched: the scene and fresh values still work.
+    EXPECT_TRUE(run("loose = nil child = nil given = nil local s = CreateSprite() root:Add(s) s.x = 2"));
+    collectGarbage();
+}
+
+TEST_F(ObjectScriptTest, AScriptGivesBackOnlyTheReferencesItHolds)
+{
+    ph::Pointer<wf::SpriteElement> owned = ph::adopt(new wf::SpriteElement);
+    owned->name = "owned";
+    root->Add(owned.get());
+    // Objects that the scene, or C++ alone, keeps: no Release or Autorelease from a script
+    // takes their owners' references, however often it is called.
+    for (const char* code : {"root:Release()", "root:Autorelease()", "root:GetChildByName('owned', false):Release()"}) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(errorOf(code).find("holds no reference"), std::string::npos) << code;
+    }
+    EXPECT_EQ(root->refCount(), 1);
+    EXPECT_EQ(owned->refCount(), 2);
+    {
+        ph::AutoreleasePool step;
+        ASSERT_TRUE(run("made = CreateSprite() root:Add(made)"));
+        // A factory's object: its creation reference is the pool's, not the script's.
+        EXPECT_NE(errorOf("made:Autorelease()").find("holds no reference"), std::string::npos);
+        EXPECT_NE(errorOf("made:Release()").find("holds no reference"), std::string::npos);
+        EXPECT_EQ(object("made")->refCount(), 2);
+    }
+    EXPECT_EQ(object("made")->refCount(), 1);
+    // The script's own AddRef can be given back, once.
+    ASSERT_TRUE(run("made:AddRef() made:AddRef() made:Release() made:Release()"));
+    EXPECT_NE(errorOf("made:Release()").find("holds no reference"), std::string::npos);
+    EXPECT_EQ(object("made")->refCount(), 1);
+    // A script-built object's creation reference is the script's: one Release, not two.
+    ASSERT_TRUE(run("built = SpriteElement() root:Add(built) built:Release()"));
+    EXPECT_NE(errorOf("built:Release()").find("holds no reference"), std::string::npos);
+    wf::WeakPointer<wf::Object> built = object("built");
+    EXPECT_EQ(built->refCount(), 2);  // the scene's and the Lua value's holder
+    ASSERT_TRUE(run("built = nil"));
+    collectGarbage();
+    ASSERT_TRUE(built.get());
+    EXPECT_EQ(built->refCount(), 1);
+}
+
+TEST_F(ObjectScriptTest, ScriptBuiltObjectsThatOutliveTheStateDieWithoutIt)
+{
+    ASSERT_TRUE(run(R"(
+        class 'Outliving' (ScriptableElement)
+        function Outliving:__init() ScriptableElement.__init(self) self.tag = 'x' end
+        local held = Outliving()
+        held.name = 'held'
+        root:Add(held)
+        held:Release()
+        Keep(Outliving())
+    )"));
+    ph::Pointer<wf::Object> held = ph::retain(root->GetChildByName("held", false));
+    ASSERT_TRUE(held);
+    releaseObjects();
+    pool.reset();
+    host.close();
+    // The objects' links into the closed state were dropped when it closed.
+    EXPECT_EQ(held->refCount(), 1);
+    held.reset();
+}
 }  // namespace

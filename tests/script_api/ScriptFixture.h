@@ -2,6 +2,11 @@
 // The fixture of the script API tests: a fresh Lua state of the script host per test, the
 // registrations a test asks for, an autorelease pool standing for the current step, and the
 // log records made meanwhile.
+//
+// Objects that scripts touched may keep links into the Lua state (registry slots, back
+// references), so everything a test holds goes before the state closes: the fixture's
+// releaseObjects (which derived fixtures extend with their own members), then the pool, then
+// the state.
 
 #include "framework/app/LuaPointer.h"
 #include "script_api/ObjectConverter.h"
@@ -14,6 +19,7 @@
 #include <lua.hpp>
 #include <luabind/luabind.hpp>
 
+#include <optional>
 #include <string>
 
 namespace scripttest {
@@ -26,12 +32,21 @@ protected:
         host.open();
         L = host.state;
         ASSERT_NE(L, nullptr);
+        pool.emplace();
     }
     void TearDown() override
     {
-        EXPECT_EQ(lua_gettop(L), 0) << "a call left values on the Lua stack";
+        if (host.state) {
+            EXPECT_EQ(lua_gettop(host.state), 0) << "a call left values on the Lua stack";
+        }
+        releaseObjects();
+        pool.reset();
         host.close();
+        L = nullptr;
     }
+
+    // Drops the test's own references to objects while the Lua state is still open.
+    virtual void releaseObjects() {}
 
     // Runs a chunk through the script host; on failure the test sees the logged error.
     ::testing::AssertionResult run(const std::string& code)
@@ -69,7 +84,8 @@ protected:
     wf::ScriptHost& host = wf::ScriptHost::instance();
     lua_State* L = nullptr;
     wftest::LogCapture log;
-    ph::AutoreleasePool pool;
+    // The current step; it ends in TearDown, before the state closes.
+    std::optional<ph::AutoreleasePool> pool;
 };
 
 }  // namespace scripttest
