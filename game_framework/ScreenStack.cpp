@@ -24,6 +24,12 @@ std::ostream& operator<<(std::ostream& out, Address a)
     return out << "0x" << std::hex << reinterpret_cast<std::uintptr_t>(a.p) << std::dec;
 }
 
+// The screen's count as the caller sees it: without the stack's own hold on it for the call.
+std::int32_t callersCount(const Screen* screen)
+{
+    return screen->refCount() - 1;
+}
+
 void updateKeyResponder()
 {
     if (wf::application)
@@ -55,7 +61,7 @@ void ScreenStack::PushPause(Screen* screen, bool pauseTop)
     // A script's Load may drop the last other reference to the screen.
     const ph::Pointer<Screen> keep(screen);
     PH_LOG(ph::LogInfo) << ">-- try push in stack(" << screens.size() << ") screen [" << Address{screen} << "] {"
-                        << screen->GetName() << "} (refCount=" << screen->refCount() << ")";
+                        << screen->GetName() << "} (refCount=" << callersCount(screen) << ")";
     if (!screen->loaded) {
         if (!screen->Load())
             return;
@@ -78,7 +84,7 @@ void ScreenStack::PushPause(Screen* screen, bool pauseTop)
         app->Add(screen);
     updateKeyResponder();
     PH_LOG(ph::LogInfo) << "==> OK pushed (" << screens.size() << ") screen [" << Address{screen} << "] {"
-                        << screen->GetName() << "} (refCount=" << screen->refCount() << ")";
+                        << screen->GetName() << "} (refCount=" << callersCount(screen) << ")";
 }
 
 Screen* ScreenStack::Top() const
@@ -92,7 +98,7 @@ void ScreenStack::popScreen(Screen* screen)
         return;
     const ph::Pointer<Screen> keep(screen);
     PH_LOG(ph::LogInfo) << "--< pop from stack(" << screens.size() << ") screen [" << Address{screen} << "] {"
-                        << screen->GetName() << "} (refCount=" << screen->refCount() << ")";
+                        << screen->GetName() << "} (refCount=" << callersCount(screen) << ")";
     screen->SetScreenStack(nullptr);
     if (screen == Top()) {
         screens.pop_back();

@@ -186,4 +186,37 @@ TEST_F(ScreenStackTest, StopAllScreensAndFindFirstWalkFromTheBottom)
     EXPECT_EQ(stack->GetRoot(), app);
 }
 
+TEST_F(ScreenStackTest, PushOfNilIsAScriptErrorNamingTheArgument)
+{
+    const char* const cases[][2] = {
+        {"GetApplication():getMainScreenStack():Push(nil)", "bad argument 'screen' to 'Push' (Screen expected, got nil)"},
+        {"GetApplication():getMainScreenStack():PushPause(nil, true)",
+         "bad argument 'screen' to 'PushPause' (Screen expected, got nil)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fails(c[0]).rfind(c[1], 0), 0u) << c[0] << " -> " << fails(c[0]);
+    EXPECT_TRUE(stack->empty());
+}
+
+TEST_F(ScreenStackTest, PushAndPopRecordsShowTheCallersReferenceCount)
+{
+    // Info records on for this test.
+    const int savedVerbosity = ph::logVerbosity;
+    const log4cplus::LogLevel savedLevel = log4cplus::Logger::getRoot().getLogLevel();
+    ph::logVerbosity = ph::LogInfo;
+    log4cplus::Logger::getRoot().setLogLevel(log4cplus::INFO_LOG_LEVEL);
+    PlainScreen* screen = new PlainScreen("counted");
+    stack->Push(screen);  // the caller's reference, then the stack's and the application's
+    EXPECT_TRUE(logged("{counted} (refCount=1)"));
+    EXPECT_TRUE(logged("==> OK pushed (1) screen"));
+    EXPECT_TRUE(logged("{counted} (refCount=3)"));
+    screen->Release();
+    capture->messages.clear();
+    stack->Pop();
+    EXPECT_TRUE(logged("--< pop from stack(1) screen"));
+    EXPECT_TRUE(logged("{counted} (refCount=2)"));
+    ph::logVerbosity = savedVerbosity;
+    log4cplus::Logger::getRoot().setLogLevel(savedLevel);
+}
+
 }  // namespace
