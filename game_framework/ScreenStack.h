@@ -36,7 +36,8 @@ public:
     void Push(Screen* screen);
     // Loads the screen when it never loaded (a failed load pushes nothing), pauses the old top
     // when pauseTop is set, gives an order-0 screen the order above the old top, appends it,
-    // attaches it to the application and updates the key responder. A null screen is ignored.
+    // attaches it to the application and updates the key responder. A null screen is ignored
+    // (the script binding raises an error for it instead).
     void PushPause(Screen* screen, bool pauseTop);
     // The top screen, or null when the stack is empty.
     Screen* Top() const;

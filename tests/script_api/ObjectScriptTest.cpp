@@ -438,7 +438,9 @@ TEST_F(ObjectScriptTest, ScriptBuiltObjectsThatOutliveTheStateDieWithoutIt)
         held.name = 'held'
         root:Add(held)
         held:Release()
-        Keep(Outliving())
+        local adopted = Outliving()
+        Keep(adopted)
+        adopted:Release()
     )"));
     ph::Pointer<wf::Object> held = ph::retain(root->GetChildByName("held", false));
     ASSERT_TRUE(held);

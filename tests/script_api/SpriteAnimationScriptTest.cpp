@@ -177,7 +177,15 @@ TEST_F(SpriteAnimationScriptTest, AnimationIsTheOwningFactoryAndCreateAnimationI
         EXPECT_EQ(made->refCount(), 2);  // the pool's and ours
     }
     EXPECT_EQ(made->refCount(), 1);
-    ASSERT_TRUE(run("made = nil sprite:SetAnimation(nil) sprite:Release() sprite = nil"));
+    // A factory's animation that nothing kept is gone after its step; the kept value says so.
+    {
+        ph::AutoreleasePool step;
+        ASSERT_TRUE(run("lost = CreateAnimation('sheet', 0, 0, 32, 32, 4, 10)"));
+    }
+    EXPECT_NE(errorOf("lost:GetFrames()").find("Animation:GetFrames: object no longer exists"), std::string::npos)
+        << errorOf("lost:GetFrames()");
+    EXPECT_NE(errorOf("sprite:SetAnimation(lost)").find("object no longer exists"), std::string::npos);
+    ASSERT_TRUE(run("lost = nil made = nil sprite:SetAnimation(nil) sprite:Release() sprite = nil"));
 }
 
 TEST_F(SpriteAnimationScriptTest, ClippingRectanglesAreSetResetAndCopied)
