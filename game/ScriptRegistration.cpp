@@ -7,11 +7,13 @@
 #include "framework/app/Localization.h"
 #include "framework/app/Timer.h"
 #include "framework/scene/Animator.h"
+#include "framework/scene/ParticleSystem.h"
 #include "game_framework/Event.h"
 #include "game_framework/EventDispatcher.h"
 #include "game_framework/GFApp.h"
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
+#include "game_framework/Task.h"
 #include "script_api/AnimationHelpersScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
@@ -45,7 +47,7 @@ void registerScriptApi(lua_State* L)
     // wf::bindVoiceElement(L);
     // wf::bindGUIElement(L);
     // wf::bindCursor(L);
-    // wf::bindParticleSystem(L);
+    wf::bindParticleSystem(L);
     // wf::bindMovieElement(L);
     // gf::bindDistortionMesh(L);
     // gf::bindWaterMesh(L);
@@ -59,7 +61,7 @@ void registerScriptApi(lua_State* L)
     gf::bindScreens(L);
     // gf::bindGameScreen(L);
     // gf::bindGameObject(L);
-    // gf::bindTask(L);
+    gf::bindTask(L);
     // bindGUIEffect(L);
     // bindPulsatingEffect(L);
     // bindHalvexGUIElement(L);
