@@ -3,6 +3,7 @@
 
 #include "game/HalvexApp.h"
 
+#include "game/CrashReporter.h"
 #include "game/ScriptCalls.h"
 
 #include "engine/GE_Impl.h"
@@ -44,7 +45,10 @@ HalvexApp::~HalvexApp()
 
 bool HalvexApp::init()
 {
-    // The crash reporter's installation comes first once the game has one.
+    // First of all, so that a crash anywhere in the start-up leaves a snapshot in the program
+    // folder.
+    const char* programFolder = engine ? engine->System_GetStringState(GE_StringState::BaseDirectory) : nullptr;
+    installCrashReporter(programFolder ? programFolder : "", "Tarnwick" + version, version);
     setName("");
     createUserDataFolder("Dovrane", "Quillmere - Tarnwick");
     if (engine) {
