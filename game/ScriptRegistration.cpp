@@ -14,6 +14,7 @@
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
 #include "game_framework/Task.h"
+#include "game/HalvexApp.h"
 #include "script_api/AnimationHelpersScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
@@ -52,7 +53,7 @@ void registerScriptApi(lua_State* L)
     // gf::bindDistortionMesh(L);
     // gf::bindWaterMesh(L);
     gf::bindGFApp(L);
-    // bindHalvexApp(L);
+    bindHalvexApp(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
     gf::bindEventDispatcher(L);

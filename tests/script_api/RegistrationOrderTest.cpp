@@ -13,6 +13,7 @@
 #include "tests/script_api/ScriptFixture.h"
 
 #include "framework/scene/Animator.h"
+#include "game/ScriptRegistration.h"
 
 namespace {
 
@@ -51,6 +52,20 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         sequence:SetClippingRect(0, 0, 10, 10)
         scene:Add(sequence)
         scene:Release()
+    )"));
+}
+
+// The game layer's classes in the program's own order: each is registered after its bases.
+TEST_F(RegistrationOrderTest, TheGameLayersClassesFollowTheirBasesInTheProgramsOrder)
+{
+    registerScriptApi(L);
+    EXPECT_TRUE(run(R"(
+        assert(HalvexApp ~= nil and getHalvex() == nil)
+        local names = vector_string()
+        names:push_back('slot')
+        assert(names:get(0) == 'slot')
+        assert(IInputStream ~= nil and OutputStream ~= nil)
+        assert(CreateProfileDeserializer('../outside') == nil)
     )"));
 }
 
