@@ -11,6 +11,8 @@
 #include "game_framework/Event.h"
 #include "game_framework/EventDispatcher.h"
 #include "game_framework/GFApp.h"
+#include "game_framework/GameObject.h"
+#include "game_framework/GameScreen.h"
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
 #include "game_framework/Task.h"
@@ -60,8 +62,8 @@ void registerScriptApi(lua_State* L)
     gf::bindEvent(L);
     gf::bindScreenStack(L);
     gf::bindScreens(L);
-    // gf::bindGameScreen(L);
-    // gf::bindGameObject(L);
+    gf::bindGameScreen(L);
+    gf::bindGameObject(L);
     gf::bindTask(L);
     // bindGUIEffect(L);
     // bindPulsatingEffect(L);

@@ -25,11 +25,14 @@ std::set<Task*>& liveTasks()
 const char* const closeSentinelKey = "gf.Task.closeSentinel";
 
 // The finalizer of a sentinel kept in the registry: lua_close runs it while the state still
-// works, so the links of tasks that outlive the state are dropped while they can be.
+// works, so the links and script actions of tasks that outlive the state are dropped while
+// they can be.
 int onStateClose(lua_State* L)
 {
     const std::set<Task*> tasks = liveTasks();
     for (Task* task : tasks) {
+        if (task->onCompleteAction && !task->onCompleteAction->getTarget())
+            task->onCompleteAction.reset();
         const luabind::weak_ref& self = luabind::detail::wrap_access::ref(*task);
         if (wf::hasLuaSelf(*task) && self.state() == L)
             luabind::detail::wrap_access::ref(*task) = luabind::wrapped_self_t();

@@ -8,6 +8,8 @@
 #include "framework/scene/ParticleSystem.h"
 #include "game_framework/Event.h"
 #include "game_framework/EventDispatcher.h"
+#include "game_framework/GameObject.h"
+#include "game_framework/GameScreen.h"
 #include "game_framework/Task.h"
 
 namespace worldtest {
@@ -24,6 +26,8 @@ protected:
         wf::bindParticleSystem(L);
         gf::bindEventDispatcher(L);
         gf::bindEvent(L);
+        gf::bindGameScreen(L);
+        gf::bindGameObject(L);
         gf::bindTask(L);
     }
 

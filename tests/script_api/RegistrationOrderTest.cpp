@@ -70,3 +70,35 @@ TEST_F(RegistrationOrderTest, TheGameLayersClassesFollowTheirBasesInTheProgramsO
 }
 
 }  // namespace
+
+namespace {
+
+// The scene classes of the game framework after their bases: a game screen with an object
+// carrying a particle element, a task tree, and the names to leave out of a random pick.
+TEST_F(RegistrationOrderTest, TheGameWorldsClassesFollowTheirBases)
+{
+    registerScriptApi(L);
+    EXPECT_TRUE(run(R"(
+        class 'Scene' (GameScreen)
+        function Scene:__init() GameScreen.__init(self, 'scene') end
+        local scene = Scene()
+        local lamp = scene:CreateObject('lamp', CreateAnimation('none', 0, 0, 8, 8, 1, 0), 10, 10, 0, 0, 1, 1)
+        local glow = lamp:AddParticleSystem('none.psi', 'none', true)
+        assert(glow:GetEmiterRect().width == 4)
+        assert(lamp:GetParticleSystemByIndex(0) == glow)
+        local excluded = vector_string()
+        excluded:push_back('lamp')
+        assert(scene:GetRandomObject(vector_string()) == lamp)
+        assert(#scene:GetRandomObjects(3, excluded) == 0)
+        local goal, step = Task('goal'), Task('step')
+        goal:AddSubtask(step)
+        scene:SetTask(goal)
+        goal:Release()
+        step:Release()
+        scene:GetTask():GetSubtaskByIndex(0):SetComplete(true)
+        assert(scene:GetTask().complete)
+        scene:Release()
+    )"));
+}
+
+}  // namespace
