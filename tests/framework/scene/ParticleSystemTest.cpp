@@ -136,6 +136,7 @@ TEST_F(ParticleSystemTest, TheFirstUpdateOnlyFiresTheSystem)
         EXPECT_EQ(p->engineSystem()->liveCount, 0);
         step(0.1f);
         EXPECT_EQ(p->engineSystem()->liveCount, 10);
+        ph::AutoreleasePool pool;
         p->Destroy();
     }
 }
