@@ -460,3 +460,38 @@ TEST_F(GameScreenTest, ParticleSystemsFollowTheObject)
 }
 
 }  // namespace
+
+namespace {
+
+using GameScreenDefaultsTest = worldtest::WorldFixture;
+
+TEST_F(GameScreenDefaultsTest, TheRegisteredDefaultsTakePressesAndAnswerTrue)
+{
+    run("plain = GameScreen('plain'):Autorelease()\n"
+        "class 'Half' (GameScreen)\n"
+        "function Half:__init() GameScreen.__init(self, 'half') end\n"
+        "function Half:onLeftMouseUp(x, y) note('up ' .. x .. ' ' .. y) return false end\n"
+        "half = Half():Autorelease()");
+    for (const char* name : {"plain", "half"}) {
+        gf::GameScreen* screen = global<gf::GameScreen*>(name);
+        ASSERT_NE(screen, nullptr) << name;
+        const wf::InputEvent down(wf::InputEvent::MouseDown, 3, 4);
+        const wf::InputEvent rightDown(wf::InputEvent::RightMouseDown, 3, 4);
+        const wf::InputEvent up(wf::InputEvent::MouseUp, 5, 6);
+        EXPECT_TRUE(screen->mouseDown(down)) << name;
+        EXPECT_TRUE(screen->rightMouseDown(rightDown)) << name;
+        // The release keeps the scripted screen's (x, y) and its default.
+        EXPECT_FALSE(screen->mouseUp(up)) << name;
+        gf::GameObject* object = nullptr;
+        {
+            ph::AutoreleasePool pool;
+            object = static_cast<gf::GameObject*>(screen->CreateObject("o", nullptr, 0, 0, 0, 0, 1, 1));
+        }
+        EXPECT_TRUE(screen->onGameObjectClick(object)) << name;
+        EXPECT_TRUE(screen->onGameObjectRightUp(object)) << name;
+        EXPECT_EQ(screen->GetElementUnderMouse(), nullptr);
+    }
+    EXPECT_EQ(calls(), "up 5 6");
+}
+
+}  // namespace
