@@ -156,6 +156,26 @@ TEST_F(PhysClothTest, MeshAndBoundsFollowTheNodes)
     EXPECT_FALSE(c->testPoint(V(maxX, maxY + 1)));
 }
 
+// A long frame is simulated in steps of at most 2/3 s: 1.5 s as 2/3, 2/3 and 1/6 s.
+TEST_F(PhysClothTest, LongFramesAreSplitIntoSteps)
+{
+    ph::Pointer<gf::PhysCloth> framed = cloth(ClothSpec());
+    ph::Pointer<gf::PhysCloth> stepped = cloth(ClothSpec());
+    ph::Pointer<gf::PhysCloth> whole = cloth(ClothSpec());
+    ASSERT_TRUE(framed->update(1.5f));
+    const float steps[] = {0.6666667f, 0.6666667f, 1.5f - 2 * 0.6666667f};
+    for (float dt : steps)
+        stepped->getWorld()->Step(dt, 2, 2);
+    whole->getWorld()->Step(1.5f, 2, 2);
+    bool differsFromOneStep = false;
+    for (int r = 0; r < 5; ++r)
+        for (int col = 0; col < 5; ++col) {
+            EXPECT_EQ(framed->nodePosition(r, col), stepped->nodePosition(r, col)) << r << "," << col;
+            differsFromOneStep = differsFromOneStep || framed->nodePosition(r, col) != whole->nodePosition(r, col);
+        }
+    EXPECT_TRUE(differsFromOneStep);
+}
+
 TEST_F(PhysClothTest, ExpandRectStartsFromTheZeroRectangle)
 {
     ph::Rect_t<float> r(0, 0, 0, 0);
