@@ -13,6 +13,10 @@
 #include "tests/script_api/ScriptFixture.h"
 
 #include "framework/scene/Animator.h"
+#include "game_framework/DistortionMesh.h"
+#include "game_framework/PhysCloth.h"
+#include "game_framework/PhysTree.h"
+#include "game_framework/WaterMesh.h"
 #include "game/ScriptRegistration.h"
 
 namespace {
@@ -33,8 +37,12 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindAnimator(L);
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
+    gf::bindDistortionMesh(L);
+    gf::bindWaterMesh(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
+    gf::bindPhysCloth(L);
+    gf::bindPhysTree(L);
     registerSplitString(L);
     EXPECT_TRUE(run(R"(
         local scene = SpriteElement()
@@ -51,6 +59,11 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         sequence:AddElement(CreateCompositionElement('missing'))
         sequence:SetClippingRect(0, 0, 10, 10)
         scene:Add(sequence)
+        local water = WaterMesh(Animation('missing'), 2, 2, 4, 1, 2):Autorelease()
+        water:setDisplacement(0, 0, 1, 1)
+        scene:Add(water)
+        scene:Add(PhysCloth(Animation('missing'), 2, 2, 1, 0, 4, 0.5, 1, true):Autorelease())
+        scene:Add(createPhysTree(Point(0, 10), Point(0, 0)))
         scene:Release()
     )"));
 }

@@ -139,6 +139,10 @@ function MainScreen:onKeyDown(key)
         self:openSecondScreen()
         return true
     end
+    if key == 69 then
+        openEffectsScreen()
+        return true
+    end
     if key == 71 then
         openWorldScreen()
         return true
@@ -150,6 +154,7 @@ function MainScreen:onKeyDown(key)
     return false
 end
 
+DoFile("data/scripts/effects.lua")
 DoFile("data/scripts/world.lua")
 
 ----------------------------------------------------------------------------------------------
