@@ -220,6 +220,21 @@ TEST_F(GameScreenTest, ScriptErrorsLeaveTheMouseHandler)
     hover(600, 600);
 }
 
+TEST_F(GameScreenTest, AFailingScriptListenerLeavesTheDispatchAfterTheScreensOwn)
+{
+    run("watch = { broken = function(self, e) error('listener failed') end }\n"
+        "scene:GetGameObjectByName('B'):AddListener('InputEvent.Mouse.LeftDown', 'broken', watch)");
+    hover(300, 100);
+    wf::InputEvent down(wf::InputEvent::MouseDown, 300, 100);
+    EXPECT_FALSE(scriptErrorOf([&] { b->mouseDown(down); }).empty());
+    EXPECT_TRUE(logged("listener failed"));
+    // The screen's listener came first and remembered the press.
+    EXPECT_EQ(calls(), "in B,down B");
+    EXPECT_EQ(screen->pressedObject, b);
+    EXPECT_EQ(lua_gettop(L), 0);
+    hover(600, 600);
+}
+
 TEST_F(GameScreenTest, TheHoverCursorSwitchesAndComesBack)
 {
     ph::Pointer<wf::Cursor> arrow = ph::adopt(new wf::Cursor);
