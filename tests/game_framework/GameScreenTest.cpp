@@ -2,12 +2,33 @@
 
 #include "engine/GE_ParticleSystem.h"
 #include "framework/app/Cursor.h"
+#include "framework/media/AudioManager.h"
+#include "framework/media/AudioTrack.h"
+#include "platform/FileSystem.h"
+#include "tests/compat/audio/SoundFiles.h"
 #include "framework/scene/ParticleSystem.h"
 #include "game_framework/GameObject.h"
 #include "game_framework/GameScreen.h"
 
 #include <cmath>
+#include <filesystem>
 #include <set>
+
+namespace gametest_sound {
+
+// A temporary folder for a sound file, given as an absolute path.
+struct Folder {
+    Folder()
+    {
+        char pattern[] = "/tmp/game-screen-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path = made ? made : "/tmp";
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+}  // namespace gametest_sound
 
 namespace {
 
@@ -271,6 +292,42 @@ TEST_F(GameScreenTest, TheHoverCursorSwitchesAndComesBack)
     EXPECT_EQ(app->getCursor(), grab.get());
     hover(600, 600);
     EXPECT_EQ(app->getCursor(), grab.get());
+}
+
+TEST_F(GameScreenTest, ASwitchOfTheCursorRestartsItsSound)
+{
+    wf::AudioManager& audio = wf::AudioManager::instance();
+    struct Shutdown {
+        wf::AudioManager& audio;
+        ~Shutdown()
+        {
+            audio.removeAll();
+            audio.shutdown();
+        }
+    } shutdown{audio};
+    ASSERT_TRUE(audio.init());
+    gametest_sound::Folder folder;
+    audiotest::writeConstant(folder.path + "/click.wav", 44100, 1000);
+    wf::AudioTrack* click = audio.addSound("cursor_change", folder.path + "/click.wav");
+    ASSERT_NE(click, nullptr);
+    ph::Pointer<wf::Cursor> arrow = ph::adopt(new wf::Cursor);
+    arrow->SetName("arrow");
+    ph::Pointer<wf::Cursor> hand = ph::adopt(new wf::Cursor);
+    hand->SetName("hand");
+    app->setDefaultCursor(arrow.get());
+    app->addCursor(hand.get());
+    a->SetCursorName("hand");
+
+    hover(100, 100);
+    EXPECT_EQ(app->getCursor(), hand.get());
+    EXPECT_TRUE(click->isPlaying());
+    hover(600, 600);
+    click->stop();
+    // Entering with the object's cursor already current switches nothing audible.
+    app->setCursor(hand.get());
+    hover(100, 100);
+    EXPECT_FALSE(click->isPlaying());
+    hover(600, 600);
 }
 
 TEST_F(GameScreenTest, AFaintObjectIsNotHit)
