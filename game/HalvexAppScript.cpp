@@ -78,6 +78,17 @@ void serializePair(ph::IOutputStream* stream, const ph::string& key, float value
 void writeNumber(ph::IOutputStream* stream, float value) { WriteNumber(stream, value); }
 void writeString(ph::IOutputStream* stream, const ph::string& text) { WriteString(stream, text); }
 
+// The streams are the script's: it ends them with Release or Autorelease.
+ph::IOutputStream* createProfileSerializerForScript(const ph::string& name)
+{
+    return wf::handToScript(CreateProfileSerializer(name));
+}
+
+ph::IInputStream* createProfileDeserializerForScript(const ph::string& name)
+{
+    return wf::handToScript(CreateProfileDeserializer(name));
+}
+
 }  // namespace
 
 HalvexApp* getHalvex()
@@ -109,12 +120,12 @@ bool bindHalvexApp(lua_State* L)
         def("OpenStrategyGuideURL", &OpenStrategyGuideURL),
         def("OpenSurveyURL", &OpenSurveyURL),
         def("DeleteProfileFile", &DeleteProfileFile),
-        def("CreateProfileDeserializer", &CreateProfileDeserializer),
+        def("CreateProfileDeserializer", &createProfileDeserializerForScript),
         class_<ph::IInputStream, bases<ph::RefCounter>>("IInputStream")
             .def("ReadNumber", &readNumber)
             .def("ReadString", &readString)
             .def("testCheckSum", &testCheckSum),
-        def("CreateProfileSerializer", &CreateProfileSerializer),
+        def("CreateProfileSerializer", &createProfileSerializerForScript),
         class_<ph::IOutputStream, bases<ph::RefCounter>>("OutputStream")
             .def("SerializePair", &serializePair)
             .def("WriteNumber", &writeNumber)

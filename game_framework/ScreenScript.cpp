@@ -23,8 +23,10 @@ ScriptedScreen* createScreen(lua_State* L, const ph::string& name)
     luabind::object factory = luabind::globals(L)[name];
     luabind::object made = luabind::call_function<luabind::object>(factory);
     ScriptedScreen* screen = luabind::object_cast<ScriptedScreen*>(made);
+    // The creation reference that the script's constructor gave the script goes to the pool:
+    // the script has none left to give back.
     if (screen)
-        ph::autorelease(screen);
+        ph::autorelease(wf::takeFromScript(screen));
     return screen;
 }
 

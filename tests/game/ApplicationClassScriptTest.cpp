@@ -91,6 +91,13 @@ TEST_F(ApplicationClassScriptTest, ScriptsCannotReleaseTheApplicationOrTheConsol
     }
     EXPECT_EQ(app->refCount(), 1);
     EXPECT_EQ(app->getMainScreenStack()->refCount(), 1);
+    // CreateScreen hands the creation reference of the screen it builds to the pool.
+    EXPECT_NE(errorOf("class 'P' (Screen) function P:__init() Screen.__init(self, 'p') end "
+                      "local s = CreateScreen('P') GetApplication():getMainScreenStack():Push(s) s:Release()")
+                  .find("holds no reference"),
+              std::string::npos);
+    ASSERT_NE(app->getMainScreenStack()->Top(), nullptr);
+    EXPECT_EQ(app->getMainScreenStack()->Top()->refCount(), 2);  // the stack's and the application's
     EXPECT_EQ(wf::Console::instance()->refCount(), consoleCount);
     EXPECT_EQ(errorOf("Console:Log('still here')"), "");
 }
