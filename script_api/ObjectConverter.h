@@ -14,9 +14,11 @@
 // objects still arrive as their own Lua object, so classes derived in Lua keep their fields
 // and methods.
 //
-// Include this header in every unit that converts pointers or references to counted objects
-// for Lua, before any call that does so; framework/app/LuaPointer.h comes first. It is
-// header-only, so units outside the script API can include it without linking it.
+// The build includes this header ahead of every unit that can reach luabind (the dep::luabind
+// target in cmake/Dependencies.cmake), so no unit converts counted objects with luabind's own
+// converters and all units agree on one definition. It is header-only, so units outside the
+// script API use it without linking it. Also here: handToScript and takeFromScript, for code
+// that gives a script a reference of its own or takes one from it.
 
 #include "framework/app/LuaPointer.h"
 #include "platform/RefCounter.h"

@@ -8,8 +8,9 @@
 // reaching freed memory. The value itself still keeps nothing alive, except the holder
 // reference of a script-built object until an adopting call takes it over.
 //
-// Include this header before any luabind header in a unit that registers a class held by
-// wf::LuaHolder; it specialises luabind's holder for it:
+// The build includes this header (through script_api/ObjectConverter.h) ahead of every unit
+// that can reach luabind, so each unit sees its specialisation of luabind's holder for
+// wf::LuaHolder. A class that scripts construct names it as its holder:
 //
 //     luabind::class_<wf::Animator, luabind::bases<wf::Object>, wf::LuaHolder>("Animator")
 //         .def(luabind::constructor<>())
