@@ -13,6 +13,7 @@
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/ButtonScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
@@ -21,8 +22,12 @@
 #include "script_api/GUIControlScript.h"
 #include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/ListViewScript.h"
 #include "script_api/ObjectScript.h"
+#include "script_api/ProgressBarScript.h"
 #include "script_api/RenderClipperScript.h"
+#include "script_api/ScrollViewScript.h"
+#include "script_api/SliderScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 #include "script_api/SplitStringScript.h"
@@ -72,12 +77,12 @@ void registerScriptApi(lua_State* L)
     // bindSimplePanel(L);
     wf::bindLocalization(L);
     wf::bindGUIControl(L);
-    // wf::bindScrollView(L);
-    // wf::bindProgressBar(L);
-    // wf::bindSlider(L);
+    wf::bindScrollView(L);
+    wf::bindProgressBar(L);
+    wf::bindSlider(L);
     wf::bindTextField(L);
-    // wf::bindListView(L);
-    // wf::bindButton(L);
+    wf::bindListView(L);
+    wf::bindButton(L);
     // gf::bindPhysCloth(L);
     // gf::bindPhysTree(L);
     registerSplitString(L);

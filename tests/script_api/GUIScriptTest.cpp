@@ -1,18 +1,26 @@
+#include "script_api/ButtonScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CursorScript.h"
 #include "script_api/ElementScript.h"
 #include "script_api/GeometryScript.h"
 #include "script_api/GUIControlScript.h"
 #include "script_api/GUIElementScript.h"
+#include "script_api/ListViewScript.h"
 #include "script_api/ObjectScript.h"
+#include "script_api/ProgressBarScript.h"
 #include "script_api/RenderClipperScript.h"
+#include "script_api/ScrollViewScript.h"
+#include "script_api/SliderScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/TextFieldScript.h"
 
 #include "tests/script_api/ScriptFixture.h"
 
 #include "framework/app/Cursor.h"
+#include "framework/gui/Button.h"
 #include "framework/gui/GUIElement.h"
+#include "framework/gui/ListView.h"
+#include "framework/gui/Slider.h"
 #include "framework/gui/TextField.h"
 #include "framework/scene/WeakPointer.h"
 
@@ -38,7 +46,12 @@ protected:
         wf::bindGUIElement(L);
         wf::bindCursor(L);
         wf::bindGUIControl(L);
+        wf::bindScrollView(L);
+        wf::bindProgressBar(L);
+        wf::bindSlider(L);
         wf::bindTextField(L);
+        wf::bindListView(L);
+        wf::bindButton(L);
         luabind::globals(L)["root"] = static_cast<wf::Element*>(root.get());
         element->SetName("widget");
         root->Add(element.get());
@@ -173,6 +186,51 @@ TEST_F(GUIScriptTest, ControlAttributesTakeTheTypeOfTheirValue)
     EXPECT_TRUE(f->isClipping());
     EXPECT_NE(errorOf("f:SetAttribute('Font size', true)").find("'value'"), std::string::npos);
     EXPECT_TRUE(run("f = nil loose = nil"));
+}
+
+TEST_F(GUIScriptTest, ControlsReachTheirOverloadsAndProperties)
+{
+    ASSERT_TRUE(run(R"(
+        list = CreateListView()
+        list:AddItem('one', 10)
+        list:AddItem('two', 20)
+        list:SelectItem(20)
+        assert(list:GetSelectedItem() == 'two')
+        list:SelectItem('one')
+        assert(list.selectedPos == 0)
+        list:SetSelectionAnimation(Animation('missing'))
+        assert(list:GetSelectionAnimation() ~= nil)
+        list:SetSelectionAnimation(nil)
+        list:SetSelectionColor(0xFF00FF00)
+        list:SetLineHeight(12)
+        view = CreateScrollView()
+        view.scrollStep = 5
+        view.contentView = list
+        assert(view:GetContentView() == list and list:Parent() == view)
+        root:Add(view)
+        slider = CreateSlider()
+        slider:SetKnobTexture('missing')
+        slider:SetKnobTexture(Animation('missing'))
+        assert(slider:GetKnobTexture() ~= nil)
+        slider.knobSize = 4 slider.continuous = true slider.horizontal = false
+        slider:SetBackgroundTexture('missing')
+        slider.verticalMargin = 2 slider.horizontalMargin = 3
+        slider:SetProgressTexture('missing')
+        root:Add(slider)
+        button = wfButton('ok', '')
+        button.title = 'OK'
+        assert(button:GetCaptionMouseOver():GetText() == 'OK' and button:GetHint():GetText() == '')
+        button:SetTexture(Animation('missing'))
+        button:SetMode(1)
+        assert(button:GetTexture() ~= nil)
+        made = CreateButton('made', '')
+    )"));
+    wf::Button* button = global<wf::Button*>("button");
+    EXPECT_EQ(button->refCount(), 2);  // the creation reference and the Lua holder's
+    EXPECT_EQ(global<wf::Slider*>("slider")->knobSize, 4);
+    EXPECT_EQ(global<wf::ListView*>("list")->selectionColor, 0xFF00FF00u);
+    EXPECT_EQ(global<wf::Button*>("made")->GetName(), "made");
+    EXPECT_TRUE(run("button:Release() button = nil made = nil list = nil view = nil slider = nil"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/ButtonScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
@@ -7,8 +8,12 @@
 #include "script_api/GUIControlScript.h"
 #include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/ListViewScript.h"
 #include "script_api/ObjectScript.h"
+#include "script_api/ProgressBarScript.h"
 #include "script_api/RenderClipperScript.h"
+#include "script_api/ScrollViewScript.h"
+#include "script_api/SliderScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 #include "script_api/SplitStringScript.h"
@@ -41,7 +46,12 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
     wf::bindGUIControl(L);
+    wf::bindScrollView(L);
+    wf::bindProgressBar(L);
+    wf::bindSlider(L);
     wf::bindTextField(L);
+    wf::bindListView(L);
+    wf::bindButton(L);
     registerSplitString(L);
     EXPECT_TRUE(run(R"(
         local scene = SpriteElement()
@@ -63,6 +73,20 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         field:SetClippingRect(0, 0, 10, 10)
         field.text = 'typed'
         scene:Add(field)
+        local list = CreateListView()
+        list:AddItem('row', 1)
+        local view = CreateScrollView()
+        view:SetContentView(list)
+        scene:Add(view)
+        local slider = CreateSlider()
+        slider.value = 2
+        assert(slider:GetProgress() == 1)
+        scene:Add(slider)
+        local button = wfButton('ok', '')
+        button:SetTitle('OK')
+        assert(button:GetCaption():GetText() == 'OK')
+        scene:Add(button)
+        button:Release()
         assert(CreateCursorByTextureName('hand', 'missing'):GetAnimation() ~= nil)
         scene:Release()
     )"));
