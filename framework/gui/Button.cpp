@@ -20,6 +20,8 @@ Button::Button(const ph::string& buttonName, const ph::string& textureName)
         SetMode(ButtonModeFourStates);
     }
     for (TextField* field : {caption.get(), captionMouseOver.get(), captionMouseDown.get(), captionDisable.get(), hint.get()}) {
+        // The texts are part of the button: a click on them is a click on the button.
+        field->SetIgnoresMouse(true);
         Add(field);
         if (field != caption.get())
             field->Hide();

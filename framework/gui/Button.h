@@ -7,7 +7,8 @@
 // equivalent and the actions are those of the control base.
 //
 // The captions and the hint are non-editable text fields, children of the button (drawn after
-// its own quad, with its transform); scripts set their texts, rectangles and attributes.
+// its own quad, with its transform); scripts set their texts, rectangles and attributes. They
+// ignore the mouse, so a click on a caption reaches the button.
 
 #include "framework/gui/GUIControl.h"
 #include "framework/gui/TextField.h"

@@ -103,6 +103,7 @@ TEST_F(ButtonTest, OnlyOpaquePixelsOfTheFrameHitAndTheQuadTakesTheOpacity)
     std::vector<std::string> fired;
     b->setAction(guitest::recorder<wf::GUIControl>(fired).get());
     b->SetOpacity(0.5f);
+    b->GetCaption()->SetRect(0, 0, 100, 40);  // over the whole frame: clicks still reach the button
     const auto v = render();
     ASSERT_GE(v.size(), 4u);
     // The frame's corners, centred on the position.
