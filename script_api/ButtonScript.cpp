@@ -5,6 +5,7 @@
 
 #include "framework/gui/Button.h"
 #include "platform/RefCounter.h"
+#include "script_api/ScriptArguments.h"
 
 #include <luabind/luabind.hpp>
 
@@ -20,10 +21,9 @@ void setTextureByName(Button& self, const ph::string& textureName)
 {
     self.SetTexture(textureName);
 }
-// nil removes the texture (the button is then never hit).
 void setTextureAnimation(Button& self, pr::Animation* animation)
 {
-    self.SetTexture(animation);
+    self.SetTexture(&requireObject(animation, "SetTexture", "animation", "Animation"));
 }
 void setMode(Button& self, int mode)
 {
@@ -39,6 +39,7 @@ Button* CreateButton(const ph::string& name, const ph::string& textureName)
 
 void bindButton(lua_State* L)
 {
+    registerScriptArgumentErrors();
     using namespace luabind;
     module(L)[
         class_<Button, bases<GUIControl>, LuaHolder>("wfButton")

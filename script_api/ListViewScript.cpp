@@ -5,6 +5,7 @@
 
 #include "framework/gui/ListView.h"
 #include "platform/RefCounter.h"
+#include "script_api/ScriptArguments.h"
 
 #include <luabind/luabind.hpp>
 
@@ -20,10 +21,9 @@ void selectByValue(ListView& self, int value)
 {
     self.SelectItem(value);
 }
-// nil goes back to the filled bar.
 void setSelectionAnimation(ListView& self, pr::Animation* animation)
 {
-    self.SetSelectionAnimation(animation);
+    self.SetSelectionAnimation(&requireObject(animation, "SetSelectionAnimation", "animation", "Animation"));
 }
 
 }  // namespace
@@ -35,6 +35,7 @@ ListView* CreateListView()
 
 void bindListView(lua_State* L)
 {
+    registerScriptArgumentErrors();
     using namespace luabind;
     module(L)[
         class_<ListView, bases<GUIControl>>("ListView")

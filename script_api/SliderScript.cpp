@@ -5,6 +5,7 @@
 
 #include "framework/gui/Slider.h"
 #include "platform/RefCounter.h"
+#include "script_api/ScriptArguments.h"
 
 #include <luabind/luabind.hpp>
 
@@ -17,10 +18,9 @@ void setKnobTextureByName(Slider& self, const ph::string& textureName)
     self.SetKnobTexture(textureName);
 }
 
-// nil removes the knob.
 void setKnobAnimation(Slider& self, pr::Animation* animation)
 {
-    self.SetKnobTexture(animation);
+    self.SetKnobTexture(&requireObject(animation, "SetKnobTexture", "animation", "Animation"));
 }
 
 // The slider's own background, which hides the bar's method of that name.
@@ -38,6 +38,7 @@ Slider* CreateSlider()
 
 void bindSlider(lua_State* L)
 {
+    registerScriptArgumentErrors();
     using namespace luabind;
     module(L)[
         class_<Slider, bases<ProgressBar>>("Slider")

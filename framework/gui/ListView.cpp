@@ -141,17 +141,22 @@ void ListView::draw()
     if (!items.empty()) {
         const ph::Rect_t<float> r = mappedRect();
         const float o = getEffectiveOpacity();
-        pr::Font* font = pr::resourceCache ? pr::resourceCache->getFont(stringAttributes[fontNameKey]) : nullptr;
+        // Without a font name the rows have no text (an empty name is no font file to read).
+        const ph::string fontName = stringAttribute(fontNameKey);
+        pr::Font* font = pr::resourceCache && !fontName.empty() ? pr::resourceCache->getFont(fontName) : nullptr;
         const float size = floatAttribute(fontSizeKey, 1.0f);
-        if (font) {
+        {
             const pr::FontStyleScope restore(font);
-            font->scale = size;
-            font->setColor(withAlpha(0xFFFFFFFFu, o));
+            if (font) {
+                font->scale = size;
+                font->setColor(withAlpha(0xFFFFFFFFu, o));
+            }
             for (std::size_t i = 0; i < items.size(); ++i) {
                 const float y = r.origin.y + static_cast<float>(i) * lineHeight;
                 if (static_cast<int>(i) == selectedPos && !selectionAnimation)
                     pr::fillRect(ph::Rect_t<float>(r.origin.x, y, r.size.x, lineHeight), withAlpha(selectionColor, o));
-                font->render(r.origin.x + r.size.x * 0.5f, y, 10, items[i]->text.c_str());
+                if (font)
+                    font->render(r.origin.x + r.size.x * 0.5f, y, 10, items[i]->text.c_str());
             }
         }
         if (selectionAnimation) {

@@ -108,9 +108,10 @@ bool TextField::update(float dt)
 
 pr::Font* TextField::font() const
 {
-    if (!pr::resourceCache)
+    const ph::string name = stringAttribute(fontNameKey);
+    if (!pr::resourceCache || name.empty())
         return nullptr;
-    return pr::resourceCache->getFont(stringAttribute(fontNameKey));
+    return pr::resourceCache->getFont(name);
 }
 
 void TextField::draw()

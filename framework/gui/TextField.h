@@ -65,7 +65,7 @@ public:
 
     // The character a field accepts by typing (besides 8 and 13).
     bool acceptsCharacter(int c) const;
-    // The cached font named by "Font name" (never null while the font cache exists).
+    // The cached font named by "Font name"; null without a name (or without the cache).
     pr::Font* font() const;
 
     std::uint32_t colorAccept = colorUnset;

@@ -200,7 +200,6 @@ TEST_F(GUIScriptTest, ControlsReachTheirOverloadsAndProperties)
         assert(list.selectedPos == 0)
         list:SetSelectionAnimation(Animation('missing'))
         assert(list:GetSelectionAnimation() ~= nil)
-        list:SetSelectionAnimation(nil)
         list:SetSelectionColor(0xFF00FF00)
         list:SetLineHeight(12)
         view = CreateScrollView()
@@ -230,6 +229,11 @@ TEST_F(GUIScriptTest, ControlsReachTheirOverloadsAndProperties)
     EXPECT_EQ(global<wf::Slider*>("slider")->knobSize, 4);
     EXPECT_EQ(global<wf::ListView*>("list")->selectionColor, 0xFF00FF00u);
     EXPECT_EQ(global<wf::Button*>("made")->GetName(), "made");
+    // nil for an animation is refused by name; nil empties a scroll view.
+    for (const char* call : {"button:SetTexture(nil)", "slider:SetKnobTexture(nil)", "list:SetSelectionAnimation(nil)"})
+        EXPECT_NE(errorOf(call).find("'animation'"), std::string::npos) << call;
+    EXPECT_NE(global<wf::Button*>("button")->GetTexture(), nullptr);
+    ASSERT_TRUE(run("view:SetContentView(nil) assert(view.contentView == nil and list:Parent() == nil)"));
     EXPECT_TRUE(run("button:Release() button = nil made = nil list = nil view = nil slider = nil"));
 }
 

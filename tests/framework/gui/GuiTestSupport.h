@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -121,9 +122,12 @@ protected:
         engine = app->engine;
         systemFont = pr::resourceCache->getFont("SystemFont");
         ASSERT_TRUE(systemFont->isLoaded());
+        testPool.emplace();
     }
     void TearDown() override
     {
+        // Objects the test took out of the scene go before the application.
+        testPool.reset();
         delete app;
         app = nullptr;
         EXPECT_EQ(wf::application, nullptr);
@@ -198,6 +202,8 @@ protected:
     GE_Impl* engine = nullptr;
     pr::Font* systemFont = nullptr;
     wftest::LogCapture log;
+    // The pool of the test's own steps (removals from the scene hand their references to it).
+    std::optional<ph::AutoreleasePool> testPool;
 };
 
 }  // namespace guitest

@@ -117,4 +117,12 @@ TEST_F(ListViewTest, DrawingFillsTheSelectedRowAndKeepsTheFontsColourAndScale)
     systemFont->scale = 1;
 }
 
+TEST_F(ListViewTest, WithoutAFontNameOnlyTheSelectionIsDrawn)
+{
+    ListView* l = list();
+    l->SetSelectedPos(0);
+    EXPECT_EQ(render().size(), 4u);  // the bar
+    EXPECT_EQ(pr::resourceCache->fonts.count(""), 0u);
+}
+
 }  // namespace
