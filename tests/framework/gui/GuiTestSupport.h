@@ -92,9 +92,12 @@ inline std::string tinyFontDescriptor()
 
 class GuiFixture : public ::testing::Test {
 protected:
+    // The recording device by default; the pixel tests draw through the OpenGL one.
+    virtual bool recordDrawing() const { return true; }
+
     void SetUp() override
     {
-        compat::d3d8::selectRecordingDevice(true);
+        compat::d3d8::selectRecordingDevice(recordDrawing());
         compat::win32::test::resetInputState();
         char pattern[] = "/tmp/halvex-gui-XXXXXX";
         const char* dir = mkdtemp(pattern);
