@@ -25,7 +25,7 @@ local function bob(element, y, height, period)
 end
 
 -- The second screen (a panel of controls), from the file beside this one.
-dofile(debug.getinfo(1, "S").source:match("^@(.*[/\\])") .. "second_screen.lua")
+DoFile("data/scripts/second_screen.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The first screen.
@@ -106,12 +106,23 @@ function MainScreen:onKeyDown(key)
         self:openSecondScreen()
         return true
     end
+    if key == 69 then
+        openEffectsScreen()
+        return true
+    end
+    if key == 71 then
+        openWorldScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
         return true
     end
     return false
 end
+
+DoFile("data/scripts/effects.lua")
+DoFile("data/scripts/world.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.

@@ -114,6 +114,11 @@ function SecondScreen:__init()
     button:GetHint():SetText("It reports to the console")
     button:GetHint():SetRect(-40, -34, 280, 24)
     button:SetAction("onButton", self)
+    -- The hand while over the button (the cursor the room registers, else one of our own).
+    if not APP:getCursorByName("hand") then
+        APP:addCursor(CreateCursorByTextureName("hand", TEX .. "cursor_hand.png"))
+    end
+    button:SetCursorName("hand")
     self:Add(button)
     self.button = button
 end
