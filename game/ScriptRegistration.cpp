@@ -13,11 +13,13 @@
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/AudioScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
 #include "script_api/ElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/MovieElementScript.h"
 #include "script_api/ObjectScript.h"
 #include "script_api/RenderClipperScript.h"
 #include "script_api/SpriteAnimationScript.h"
@@ -40,13 +42,13 @@ void registerScriptApi(lua_State* L)
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
     wf::bindTimer(L);
-    // wf::bindAudioManager(L);
-    // wf::bindSoundElement(L);
-    // wf::bindVoiceElement(L);
+    wf::bindAudioManager(L);
+    wf::bindSoundElement(L);
+    wf::bindVoiceElement(L);
     // wf::bindGUIElement(L);
     // wf::bindCursor(L);
     // wf::bindParticleSystem(L);
-    // wf::bindMovieElement(L);
+    wf::bindMovieElement(L);
     // gf::bindDistortionMesh(L);
     // gf::bindWaterMesh(L);
     gf::bindGFApp(L);
