@@ -1,9 +1,11 @@
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/AudioScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
 #include "script_api/ElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/MovieElementScript.h"
 #include "script_api/ObjectScript.h"
 #include "script_api/RenderClipperScript.h"
 #include "script_api/SpriteAnimationScript.h"
@@ -32,6 +34,10 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindAnimator(L);
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
+    wf::bindAudioManager(L);
+    wf::bindSoundElement(L);
+    wf::bindVoiceElement(L);
+    wf::bindMovieElement(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
     registerSplitString(L);
@@ -50,6 +56,16 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         sequence:AddElement(CreateCompositionElement('missing'))
         sequence:SetClippingRect(0, 0, 10, 10)
         scene:Add(sequence)
+        local movie = CreateMovie()
+        scene:Add(movie)
+        movie:Release()
+        movie:PlayMovie('missing.ogv', '')
+        assert(not movie:IsPlaying() and movie:GetHitTestBoundsOnly())
+        local sound = CreateSound('missing')
+        sound:AttachTo(scene)
+        sound:Release()
+        assert(scene:GetChildByName('second', false) and GetAudioManager().soundVolume == 1)
+        assert(not VoiceElement('missing'):IsPlaying() and LoadAmbient('a', 'missing.wav') == false)
         scene:Release()
     )"));
 }
