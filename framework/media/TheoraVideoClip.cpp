@@ -39,14 +39,39 @@ inline unsigned char clampByte(int v)
     return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-template <int XShift>
-inline void packRow(const unsigned char* y, const unsigned char* cb, const unsigned char* cr, int firstX, int width,
-                    unsigned int* out)
+inline unsigned word(unsigned char y, unsigned char cb, unsigned char cr)
 {
-    for (int x = 0; x < width; ++x) {
-        const int cx = (firstX + x) >> XShift;
-        out[x] = unsigned(y[x]) << 16 | unsigned(cb[cx]) << 8 | unsigned(cr[cx]);
+    return unsigned(y) << 16 | unsigned(cb) << 8 | unsigned(cr);
+}
+
+// One row of luma with full-width chroma.
+inline void packRowFull(const unsigned char* y, const unsigned char* cb, const unsigned char* cr, int width,
+                        unsigned int* out)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = word(y[x], cb[x], cr[x]);
+}
+
+// One row of luma with half-width chroma; firstX is the row's first column in the frame, so
+// an odd offset starts in the middle of a chroma pair.
+inline void packRowHalf(const unsigned char* y, const unsigned char* cb, const unsigned char* cr, int firstX,
+                        int width, unsigned int* out)
+{
+    int x = 0;
+    cb += firstX >> 1;
+    cr += firstX >> 1;
+    if (firstX & 1) {
+        out[0] = word(y[0], *cb++, *cr++);
+        x = 1;
     }
+    // Pairs of pixels share one chroma sample.
+    for (; x + 1 < width; x += 2) {
+        const unsigned c = unsigned(*cb++) << 8 | unsigned(*cr++);
+        out[x] = unsigned(y[x]) << 16 | c;
+        out[x + 1] = unsigned(y[x + 1]) << 16 | c;
+    }
+    if (x < width)
+        out[x] = word(y[x], *cb, *cr);
 }
 
 }  // namespace
@@ -177,6 +202,8 @@ void TheoraVideoClip::readHeaders()
     pictureY = int(info.pic_y);
     fpsNumerator = info.fps_numerator;
     fpsDenominator = info.fps_denominator;
+    // At most 4096 x 4096: the word count fits its type.
+    framePool = ph::adopt(new VideoFramePool(std::int32_t(std::int64_t(width) * height)));
 }
 
 bool TheoraVideoClip::headerIsPlayable() const
@@ -238,18 +265,19 @@ void TheoraVideoClip::decodeFrame(ogg_packet* packet)
     const int result = th_decode_packetin(decoder, packet, nullptr);
     if (result != 0 && result != TH_DUPFRAME)
         return;
-    const std::int32_t words = std::int32_t(std::int64_t(width) * height);
+    if (!framePool)
+        return;
     if (result == TH_DUPFRAME && lastPacked) {
         // The same picture for one more frame period: the numbering keeps in step with time.
-        ph::Pointer<VideoFrame> frame = ph::adopt(new VideoFrame(words, nextFrameNumber++));
-        std::memcpy(frame->data(), lastPacked->data(), std::size_t(words) * sizeof(unsigned int));
+        ph::Pointer<VideoFrame> frame = ph::adopt(new VideoFrame(framePool.get(), nextFrameNumber++));
+        std::memcpy(frame->data(), lastPacked->data(), std::size_t(framePool->words()) * sizeof(unsigned int));
         frames.push_back(frame);
         lastPacked = frame;
         return;
     }
     if (th_decode_ycbcr_out(decoder, ycbcr) != 0)
         return;
-    ph::Pointer<VideoFrame> frame = ph::adopt(new VideoFrame(words, nextFrameNumber));
+    ph::Pointer<VideoFrame> frame = ph::adopt(new VideoFrame(framePool.get(), nextFrameNumber));
     if (!packYCbCr(ycbcr, info.pixel_fmt, pictureX, pictureY, width, height, frame->data()))
         return;
     ++nextFrameNumber;
@@ -284,9 +312,9 @@ bool TheoraVideoClip::packYCbCr(const th_img_plane* planes, th_pixel_fmt format,
         const unsigned char* cr = planes[2].data + std::ptrdiff_t(cy) * planes[2].stride;
         unsigned int* row = out + std::size_t(y) * std::size_t(w);
         if (xShift)
-            packRow<1>(luma, cb, cr, px, w, row);
+            packRowHalf(luma, cb, cr, px, w, row);
         else
-            packRow<0>(luma, cb, cr, px, w, row);
+            packRowFull(luma, cb + px, cr + px, w, row);
     }
     return true;
 }

@@ -91,6 +91,8 @@ private:
     std::deque<ph::Pointer<VideoFrame>> frames;
     // The picture packed last: a duplicate frame shows it again.
     ph::Pointer<VideoFrame> lastPacked;
+    // Buffers for the frames; made once the picture size is known.
+    ph::Pointer<VideoFramePool> framePool;
     bool hasSound = false;
     bool endOfStream = false;
 };
