@@ -7,11 +7,15 @@
 #include "framework/app/Localization.h"
 #include "framework/app/Timer.h"
 #include "framework/scene/Animator.h"
+#include "game_framework/DistortionMesh.h"
 #include "game_framework/Event.h"
 #include "game_framework/EventDispatcher.h"
 #include "game_framework/GFApp.h"
+#include "game_framework/PhysCloth.h"
+#include "game_framework/PhysTree.h"
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
+#include "game_framework/WaterMesh.h"
 #include "script_api/AnimationHelpersScript.h"
 #include "script_api/AudioScript.h"
 #include "script_api/CompositeObjectScript.h"
@@ -49,8 +53,8 @@ void registerScriptApi(lua_State* L)
     // wf::bindCursor(L);
     // wf::bindParticleSystem(L);
     wf::bindMovieElement(L);
-    // gf::bindDistortionMesh(L);
-    // gf::bindWaterMesh(L);
+    gf::bindDistortionMesh(L);
+    gf::bindWaterMesh(L);
     gf::bindGFApp(L);
     // bindHalvexApp(L);
     wf::bindGeometry(L);
@@ -76,7 +80,7 @@ void registerScriptApi(lua_State* L)
     // wf::bindTextField(L);
     // wf::bindListView(L);
     // wf::bindButton(L);
-    // gf::bindPhysCloth(L);
-    // gf::bindPhysTree(L);
+    gf::bindPhysCloth(L);
+    gf::bindPhysTree(L);
     registerSplitString(L);
 }

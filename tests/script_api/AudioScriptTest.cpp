@@ -194,7 +194,7 @@ TEST_F(AudioScriptTest, ElementConstructorsKeepTheirCreationReference)
 {
     ASSERT_TRUE(manager().addSound("click", "data/click.wav"));
     wf::AudioTrack* track = manager().getSound("click");
-    EXPECT_TRUE(run("s = SoundElement('click') s:Play(false) local v = VoiceElement('line') assert(not v:IsPlaying())"));
+    EXPECT_TRUE(run("s = SoundElement('click') s:Play(false) local v = VoiceElement('line') assert(not v:IsPlaying()) v:Release()"));
     auto* element = global<wf::SoundElement*>("s");
     EXPECT_TRUE(run("s = nil"));
     collectGarbage();

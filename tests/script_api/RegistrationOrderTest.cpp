@@ -15,6 +15,10 @@
 #include "tests/script_api/ScriptFixture.h"
 
 #include "framework/scene/Animator.h"
+#include "game_framework/DistortionMesh.h"
+#include "game_framework/PhysCloth.h"
+#include "game_framework/PhysTree.h"
+#include "game_framework/WaterMesh.h"
 
 namespace {
 
@@ -38,8 +42,12 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindSoundElement(L);
     wf::bindVoiceElement(L);
     wf::bindMovieElement(L);
+    gf::bindDistortionMesh(L);
+    gf::bindWaterMesh(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
+    gf::bindPhysCloth(L);
+    gf::bindPhysTree(L);
     registerSplitString(L);
     EXPECT_TRUE(run(R"(
         local scene = SpriteElement()
@@ -65,7 +73,14 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         sound:AttachTo(scene)
         sound:Release()
         assert(scene:GetChildByName('second', false) and GetAudioManager().soundVolume == 1)
-        assert(not VoiceElement('missing'):IsPlaying() and LoadAmbient('a', 'missing.wav') == false)
+        local voice = VoiceElement('missing')
+        assert(not voice:IsPlaying() and LoadAmbient('a', 'missing.wav') == false)
+        voice:Release()
+        local water = WaterMesh(Animation('missing'), 2, 2, 4, 1, 2):Autorelease()
+        water:setDisplacement(0, 0, 1, 1)
+        scene:Add(water)
+        scene:Add(PhysCloth(Animation('missing'), 2, 2, 1, 0, 4, 0.5, 1, true):Autorelease())
+        scene:Add(createPhysTree(Point(0, 10), Point(0, 0)))
         scene:Release()
     )"));
 }

@@ -229,6 +229,132 @@ Image spark()
     return image;
 }
 
+// ---- The effects screen ------------------------------------------------------------------------
+
+// A thick line from (x0, y0) to (x1, y1) with round ends; its width narrows from w0 to w1.
+void branch(Image& image, float x0, float y0, float x1, float y1, float w0, float w1, float r, float g, float b)
+{
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float len2 = dx * dx + dy * dy;
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const float px = x + 0.5f - x0, py = y + 0.5f - y0;
+            const float t = std::clamp(len2 > 0.0f ? (px * dx + py * dy) / len2 : 0.0f, 0.0f, 1.0f);
+            const float ex = px - t * dx, ey = py - t * dy;
+            const float half = (w0 + (w1 - w0) * t) / 2.0f;
+            const float cover = std::clamp(half - std::sqrt(ex * ex + ey * ey) + 0.5f, 0.0f, 1.0f);
+            if (cover > 0.0f) {
+                const float shade = 0.8f + 0.2f * std::sin((x + y * 0.3f) * 0.35f);
+                image.blend(x, y, r * shade, g * shade, b * shade, cover);
+            }
+        }
+}
+
+// A dusk sky over a meadow, behind all three effects.
+Image effectsBackground()
+{
+    Image image(1024, 768);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const float t = y / 767.0f;
+            if (y < 470)
+                image.blend(x, y, 0.10f + 0.35f * t, 0.12f + 0.25f * t, 0.25f + 0.10f * t, 1.0f);
+            else
+                image.blend(x, y, 0.10f, 0.22f + 0.06f * std::sin(x * 0.05f + y * 0.2f), 0.10f, 1.0f);
+        }
+    return image;
+}
+
+// A pool seen from above: pebbles on sand under blue water, with light stripes that show the
+// ripples.
+Image water()
+{
+    Image image(448, 224);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const float stripe = 0.5f + 0.5f * std::sin((x + y) * 0.12f);
+            image.blend(x, y, 0.55f, 0.50f, 0.35f, 1.0f);
+            image.blend(x, y, 0.10f, 0.35f + 0.15f * stripe, 0.65f + 0.15f * stripe, 0.75f);
+        }
+    const float pebbles[][4] = {{60, 50, 18, 0.8f}, {150, 150, 24, 0.6f}, {260, 70, 14, 0.9f},
+                                {330, 160, 20, 0.7f}, {400, 60, 16, 0.5f}, {210, 190, 12, 0.85f}};
+    for (const auto& p : pebbles) {
+        Image disc(image.w, image.h);
+        shadedDisc(disc, p[0], p[1], p[2], p[3], p[3] * 0.9f, p[3] * 0.8f);
+        for (int y = 0; y < image.h; ++y)
+            for (int x = 0; x < image.w; ++x) {
+                const std::uint8_t* q = &disc.px[(static_cast<std::size_t>(y) * image.w + x) * 4];
+                image.blend(x, y, q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f * 0.6f);
+            }
+    }
+    roundedRect(image, 0, 0, 448, 224, 10.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    return image;
+}
+
+// A red banner with a golden border and an emblem.
+Image cloth()
+{
+    Image image(256, 320);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const bool border = x < 12 || x >= 244 || y < 12 || y >= 308;
+            const bool band = ((x + y) / 24) % 2 == 0;
+            if (border)
+                image.blend(x, y, 0.90f, 0.72f, 0.25f, 1.0f);
+            else
+                image.blend(x, y, band ? 0.70f : 0.58f, 0.10f, band ? 0.14f : 0.12f, 1.0f);
+        }
+    shadedDisc(image, 128.0f, 150.0f, 56.0f, 0.95f, 0.80f, 0.30f);
+    shadedDisc(image, 128.0f, 150.0f, 30.0f, 0.60f, 0.08f, 0.10f);
+    return image;
+}
+
+// A bare tree whose leaves the effect hangs on it.
+Image tree()
+{
+    Image image(360, 420);
+    const float bark[3] = {0.35f, 0.22f, 0.12f};
+    branch(image, 180, 420, 180, 200, 46, 26, bark[0], bark[1], bark[2]);
+    const float limbs[][6] = {{180, 250, 70, 130, 22, 8},  {180, 230, 300, 110, 22, 8}, {180, 210, 150, 40, 18, 6},
+                              {180, 205, 230, 50, 16, 6},  {110, 170, 40, 150, 10, 4},  {260, 150, 340, 160, 10, 4},
+                              {150, 90, 100, 30, 8, 3},    {225, 80, 280, 30, 8, 3}};
+    for (const auto& l : limbs)
+        branch(image, l[0], l[1], l[2], l[3], l[4], l[5], bark[0], bark[1], bark[2]);
+    return image;
+}
+
+// One leaf hanging from its stem at the middle of the top edge.
+Image leaf()
+{
+    Image image(28, 40);
+    branch(image, 14, 0, 14, 8, 2.5f, 2.0f, 0.30f, 0.35f, 0.12f);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const float nx = (x + 0.5f - 14.0f) / 13.0f, ny = (y + 0.5f - 23.0f) / 16.0f;
+            const float d = nx * nx + ny * ny;
+            const float cover = std::clamp((1.0f - d) * 8.0f, 0.0f, 1.0f);
+            const bool vein = std::fabs(x + 0.5f - 14.0f) < 0.8f;
+            image.blend(x, y, vein ? 0.55f : 0.25f + 0.2f * (1 - ny) * 0.5f, vein ? 0.75f : 0.60f + 0.15f * nx,
+                        vein ? 0.25f : 0.15f, cover);
+        }
+    return image;
+}
+
+bool drawEffectsPictures(Typesetter& type, const std::string& folder)
+{
+    bool ok = writePng(effectsBackground(), folder + "/effects_background.png");
+    ok = writePng(water(), folder + "/water.png") && ok;
+    ok = writePng(cloth(), folder + "/cloth.png") && ok;
+    ok = writePng(tree(), folder + "/tree.png") && ok;
+    ok = writePng(leaf(), folder + "/leaf.png") && ok;
+    ok = writePng(textBlock(type,
+                            {"Grab the banner and pull it.  W blows a gust of wind.  Escape goes back."},
+                            900, 20, false),
+                  folder + "/effects_help.png") &&
+         ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -265,5 +391,6 @@ int main(int argc, char** argv)
     type.caption(panel, "Click here or press Space to go back.", 300, 260, 20, false);
     ok = writePng(panel, folder + "/panel.png") && ok;
     ok = writePng(spark(), folder + "/spark.png") && ok;
+    ok = drawEffectsPictures(type, folder) && ok;
     return ok ? 0 : 1;
 }

@@ -139,12 +139,18 @@ function MainScreen:onKeyDown(key)
         self:openSecondScreen()
         return true
     end
+    if key == 69 then
+        openEffectsScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
         return true
     end
     return false
 end
+
+DoFile("data/scripts/effects.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.
