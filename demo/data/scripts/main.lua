@@ -143,6 +143,10 @@ function MainScreen:onKeyDown(key)
         openEffectsScreen()
         return true
     end
+    if key == 77 then
+        openMovieScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
         return true
@@ -151,6 +155,7 @@ function MainScreen:onKeyDown(key)
 end
 
 DoFile("data/scripts/effects.lua")
+DoFile("data/scripts/media.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.
@@ -166,6 +171,7 @@ function StartApplication(app)
     APP = app
     local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
+    startMedia(main)
     Console:Log("Halvex demo started")
     print("demo started")
     io.stdout:flush()
