@@ -216,7 +216,10 @@ bool TheoraVideoClip::headerIsPlayable() const
         return false;
     if (info.pic_width > unsigned(MaxPictureSide) || info.pic_height > unsigned(MaxPictureSide))
         return false;
-    if (info.frame_width > unsigned(MaxPictureSide) + 16 || info.frame_height > unsigned(MaxPictureSide) + 16)
+    // The decoder allocates the whole coded frame: the picture, its offset (at most 255) and
+    // the rounding to whole macroblocks, nothing more.
+    const unsigned maxFrameSide = unsigned(MaxPictureSide) + 256 + 16;
+    if (info.frame_width > maxFrameSide || info.frame_height > maxFrameSide)
         return false;
     if (std::uint64_t(info.pic_x) + info.pic_width > info.frame_width ||
         std::uint64_t(info.pic_y) + info.pic_height > info.frame_height)

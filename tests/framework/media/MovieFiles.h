@@ -61,10 +61,12 @@ inline void setFrameRateInHeader(std::vector<std::uint8_t>& packet, std::uint32_
     }
 }
 
-// Frame size in macroblocks (bytes 10-13) and picture size (bytes 14-19), big-endian.
-inline void setSizeInHeader(std::vector<std::uint8_t>& packet, std::uint32_t w, std::uint32_t h)
+// Frame size in macroblocks (bytes 10-13) and picture size (bytes 14-19), big-endian; the
+// frame is the picture rounded up unless given.
+inline void setSizeInHeader(std::vector<std::uint8_t>& packet, std::uint32_t w, std::uint32_t h,
+                            std::uint32_t frameW = 0, std::uint32_t frameH = 0)
 {
-    const std::uint32_t mbw = (w + 15) / 16, mbh = (h + 15) / 16;
+    const std::uint32_t mbw = ((frameW ? frameW : w) + 15) / 16, mbh = ((frameH ? frameH : h) + 15) / 16;
     packet[10] = std::uint8_t(mbw >> 8);
     packet[11] = std::uint8_t(mbw);
     packet[12] = std::uint8_t(mbh >> 8);

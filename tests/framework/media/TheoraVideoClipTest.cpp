@@ -334,6 +334,11 @@ TEST(TheoraVideoClip, FilesWithoutAPlayableVideoStreamAreInvalid)
         if (i == 0)
             setSizeInHeader(p, 4097, 16);
     };
+    mediagen::Stream hugeFrame = numberedClip(3);
+    hugeFrame.editHeader = [](int i, std::vector<std::uint8_t>& p) {
+        if (i == 0)
+            setSizeInHeader(p, 32, 32, 60000, 60000);
+    };
     mediagen::Stream badSetup = numberedClip(3);
     badSetup.editHeader = [](int i, std::vector<std::uint8_t>& p) {
         if (i == 2)
@@ -353,6 +358,7 @@ TEST(TheoraVideoClip, FilesWithoutAPlayableVideoStreamAreInvalid)
         {"frame rate n/0", encoded(noRate)},
         {"picture larger than 4096", encoded(huge)},
         {"picture 4097 wide", encoded(justOverLimit)},
+        {"small picture in a huge frame", encoded(hugeFrame)},
         {"setup header rejected", encoded(badSetup)},
     };
     for (const Case& c : cases) {
