@@ -143,6 +143,10 @@ function MainScreen:onKeyDown(key)
         openEffectsScreen()
         return true
     end
+    if key == 71 then
+        openWorldScreen()
+        return true
+    end
     if key == 77 then
         openMovieScreen()
         return true
@@ -155,6 +159,7 @@ function MainScreen:onKeyDown(key)
 end
 
 DoFile("data/scripts/effects.lua")
+DoFile("data/scripts/world.lua")
 DoFile("data/scripts/media.lua")
 
 ----------------------------------------------------------------------------------------------
