@@ -1,8 +1,13 @@
 #include "framework/media/TheoraVideoClip.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wf {
 
@@ -64,6 +69,30 @@ inline void packRowHalf(const unsigned char* y, const unsigned char* cb, const u
         out[0] = word(y[0], *cb++, *cr++);
         x = 1;
     }
+#if defined(__SSE2__)
+    // Sixteen pixels at a time. The frame is read only when it is shown, ten frames later:
+    // aligned rows bypass the cache so that they do not push out the decoder's pictures.
+    const bool stream = (reinterpret_cast<std::uintptr_t>(out + x) & 15) == 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16, cb += 8, cr += 8) {
+        const __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+        const __m128i chroma = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)));
+        const __m128i first = _mm_unpacklo_epi16(chroma, chroma);
+        const __m128i second = _mm_unpackhi_epi16(chroma, chroma);
+        const __m128i lumaLow = _mm_unpacklo_epi8(luma, zero);
+        const __m128i lumaHigh = _mm_unpackhi_epi8(luma, zero);
+        const __m128i words[4] = {_mm_unpacklo_epi16(first, lumaLow), _mm_unpackhi_epi16(first, lumaLow),
+                                  _mm_unpacklo_epi16(second, lumaHigh), _mm_unpackhi_epi16(second, lumaHigh)};
+        __m128i* dest = reinterpret_cast<__m128i*>(out + x);
+        for (int k = 0; k < 4; ++k) {
+            if (stream)
+                _mm_stream_si128(dest + k, words[k]);
+            else
+                _mm_storeu_si128(dest + k, words[k]);
+        }
+    }
+#endif
     // Pairs of pixels share one chroma sample.
     for (; x + 1 < width; x += 2) {
         const unsigned c = unsigned(*cb++) << 8 | unsigned(*cr++);
@@ -319,6 +348,9 @@ bool TheoraVideoClip::packYCbCr(const th_img_plane* planes, th_pixel_fmt format,
         else
             packRowFull(luma, cb + px, cr + px, w, row);
     }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
     return true;
 }
 

@@ -225,6 +225,42 @@ TEST(TheoraVideoClip, PackingFollowsTheChromaLayoutAndThePictureOffset)
     }
 }
 
+TEST(TheoraVideoClip, EveryWidthAndOffsetPacksEveryWordFromItsSamples)
+{
+    // Wide rows go through the packer's sixteen-pixel steps; each width and offset checks the
+    // steps, the pairs and the odd ends against the rule itself.
+    struct Layout {
+        th_pixel_fmt format;
+        int xs, ys;
+    };
+    for (const Layout l : {Layout{TH_PF_420, 1, 1}, Layout{TH_PF_422, 1, 0}, Layout{TH_PF_444, 0, 0}}) {
+        const int fw = 80, fh = 6;
+        Planes planes(fw, fh, fw >> l.xs, fh >> l.ys);
+        unsigned seed = 12345;
+        auto next = [&seed] { return static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16); };
+        for (auto* plane : {&planes.y, &planes.cb, &planes.cr})
+            for (auto& v : *plane)
+                v = next();
+        for (int px = 0; px < 4; ++px)
+            for (int py = 0; py < 2; ++py)
+                for (int w = 1; px + w <= fw; ++w) {
+                    const int h = fh - py;
+                    std::vector<unsigned> out(std::size_t(w * h) + 1, 0xDEADBEEFu);
+                    ASSERT_TRUE(wf::TheoraVideoClip::packYCbCr(planes.p, l.format, px, py, w, h, out.data()));
+                    ASSERT_EQ(out.back(), 0xDEADBEEFu) << "written beyond the picture";
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const int fx = px + x, fy = py + y;
+                            const std::size_t ci = std::size_t((fy >> l.ys) * (fw >> l.xs) + (fx >> l.xs));
+                            const unsigned expected = unsigned(planes.y[std::size_t(fy * fw + fx)]) << 16 |
+                                                      unsigned(planes.cb[ci]) << 8 | planes.cr[ci];
+                            ASSERT_EQ(out[std::size_t(y * w + x)], expected)
+                                << l.format << " offset " << px << "," << py << " width " << w << " at " << x << "," << y;
+                        }
+                }
+    }
+}
+
 // A frame of 8 x 8 luma blocks (and matching chroma blocks) of distinct flat values, so that a
 // picture read from the wrong place or a word left unwritten shows.
 mediagen::Image blockImage(const mediagen::VideoFormat& f)
