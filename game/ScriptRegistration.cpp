@@ -22,6 +22,7 @@
 #include "game_framework/WaterMesh.h"
 #include "game/HalvexApp.h"
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/AudioScript.h"
 #include "script_api/ButtonScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
@@ -32,6 +33,7 @@
 #include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
 #include "script_api/ListViewScript.h"
+#include "script_api/MovieElementScript.h"
 #include "script_api/ObjectScript.h"
 #include "script_api/ProgressBarScript.h"
 #include "script_api/RenderClipperScript.h"
@@ -58,13 +60,13 @@ void registerScriptApi(lua_State* L)
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
     wf::bindTimer(L);
-    // wf::bindAudioManager(L);
-    // wf::bindSoundElement(L);
-    // wf::bindVoiceElement(L);
+    wf::bindAudioManager(L);
+    wf::bindSoundElement(L);
+    wf::bindVoiceElement(L);
     wf::bindGUIElement(L);
     wf::bindCursor(L);
     wf::bindParticleSystem(L);
-    // wf::bindMovieElement(L);
+    wf::bindMovieElement(L);
     gf::bindDistortionMesh(L);
     gf::bindWaterMesh(L);
     gf::bindGFApp(L);

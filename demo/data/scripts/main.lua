@@ -114,6 +114,10 @@ function MainScreen:onKeyDown(key)
         openWorldScreen()
         return true
     end
+    if key == 77 then
+        openMovieScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
         return true
@@ -123,6 +127,7 @@ end
 
 DoFile("data/scripts/effects.lua")
 DoFile("data/scripts/world.lua")
+DoFile("data/scripts/media.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.
@@ -138,6 +143,7 @@ function StartApplication(app)
     APP = app
     local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
+    startMedia(main)
     Console:Log("Halvex demo started")
     print("demo started")
     io.stdout:flush()
