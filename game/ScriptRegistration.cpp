@@ -17,13 +17,17 @@
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
+#include "script_api/CursorScript.h"
 #include "script_api/ElementScript.h"
+#include "script_api/GUIControlScript.h"
+#include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
 #include "script_api/ObjectScript.h"
 #include "script_api/RenderClipperScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 #include "script_api/SplitStringScript.h"
+#include "script_api/TextFieldScript.h"
 
 // The commented rows are registered by classes that the program does not have yet; they keep
 // their places in the order.
@@ -44,8 +48,8 @@ void registerScriptApi(lua_State* L)
     // wf::bindAudioManager(L);
     // wf::bindSoundElement(L);
     // wf::bindVoiceElement(L);
-    // wf::bindGUIElement(L);
-    // wf::bindCursor(L);
+    wf::bindGUIElement(L);
+    wf::bindCursor(L);
     // wf::bindParticleSystem(L);
     // wf::bindMovieElement(L);
     // gf::bindDistortionMesh(L);
@@ -68,11 +72,11 @@ void registerScriptApi(lua_State* L)
     // bindSimpleLabel(L);
     // bindSimplePanel(L);
     wf::bindLocalization(L);
-    // wf::bindGUIControl(L);
+    wf::bindGUIControl(L);
     // wf::bindScrollView(L);
     // wf::bindProgressBar(L);
     // wf::bindSlider(L);
-    // wf::bindTextField(L);
+    wf::bindTextField(L);
     // wf::bindListView(L);
     // wf::bindButton(L);
     // gf::bindPhysCloth(L);

@@ -642,6 +642,11 @@ void Application::SetCursorVisible(bool on)
         appFlags &= ~CursorVisible;
 }
 
+Cursor* Application::getCursorByName(const ph::string&) const
+{
+    return nullptr;
+}
+
 void Application::setCursor(Cursor* newCursor)
 {
     if (newCursor == cursor.get())

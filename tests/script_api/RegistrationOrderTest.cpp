@@ -2,13 +2,17 @@
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
+#include "script_api/CursorScript.h"
 #include "script_api/ElementScript.h"
+#include "script_api/GUIControlScript.h"
+#include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
 #include "script_api/ObjectScript.h"
 #include "script_api/RenderClipperScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 #include "script_api/SplitStringScript.h"
+#include "script_api/TextFieldScript.h"
 
 #include "tests/script_api/ScriptFixture.h"
 
@@ -33,8 +37,12 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindAnimator(L);
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
+    wf::bindGUIElement(L);
+    wf::bindCursor(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
+    wf::bindGUIControl(L);
+    wf::bindTextField(L);
     registerSplitString(L);
     EXPECT_TRUE(run(R"(
         local scene = SpriteElement()
@@ -51,6 +59,12 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         sequence:AddElement(CreateCompositionElement('missing'))
         sequence:SetClippingRect(0, 0, 10, 10)
         scene:Add(sequence)
+        local field = CreateTextField()
+        field:SetAttribute('Font size', 2)
+        field:SetClippingRect(0, 0, 10, 10)
+        field.text = 'typed'
+        scene:Add(field)
+        assert(CreateCursorByTextureName('hand', 'missing'):GetAnimation() ~= nil)
         scene:Release()
     )"));
 }
