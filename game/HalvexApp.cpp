@@ -101,9 +101,14 @@ void HalvexApp::DisplayMessage(const ph::string& caption, const ph::string& text
         luabind::object made = luabind::call_function<luabind::object>(L, "MessageBoxScreen");
         screen = luabind::object_cast<gf::Screen*>(made);
         // The screen is held here while it is pushed: a factory-made screen lives in the
-        // current pool, a script-built one by its Lua value.
-        if (screen)
-            mainScreenStack->PushPause(screen.get(), true);
+        // current pool, a script-built one by its Lua value. The push goes through the
+        // stack's script binding, as a script's own push would: it adopts the screen, so a
+        // screen written in a script class keeps its script part (and so its methods) alive
+        // for as long as the stack keeps the screen, past the next garbage collection.
+        if (screen) {
+            luabind::object stack(L, mainScreenStack.get());
+            luabind::call_member<void>(stack, "PushPause", made, true);
+        }
     } catch (const luabind::error& e) {
         wf::popLuaError(e);
         wf::ScriptHost::reportError("script call function MessageBoxScreen runtime error");

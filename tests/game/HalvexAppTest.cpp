@@ -123,9 +123,17 @@ TEST_F(HalvexAppTest, MessagesUseTheScriptsScreenOnceTheScriptsHaveStarted)
         EXPECT_TRUE(below->IsPaused());
         EXPECT_EQ(app->getGameScreen(), below);
     }
-    // The stack keeps the message screen after the pool that made it.
+    // The stack keeps the message screen after the pool that made it, with its script part:
+    // its script methods still answer after a full garbage collection.
     EXPECT_EQ(app->getMainScreenStack()->Top()->GetName(), "plain");
     EXPECT_EQ(app->getMainScreenStack()->size(), 2u);
+    run("function Plain:onKeyDown(key) note('plain key ' .. key) return true end");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    app->updateKeyResponder();
+    wf::InputEvent escape(wf::InputEvent::KeyDown, 0, 0, 27);
+    app->handleEvent(app->runLoop.get(), &escape);
+    EXPECT_EQ(calls(), "message screen,plain key 27");
 
     // No screen from the script: nothing happens.
     run("function MessageBoxScreen() return nil end");
