@@ -137,7 +137,7 @@ TEST_F(EffectTest, ScriptsBuildEffectsThatTheirWidgetsKeep)
     // The script's reference and the widget's.
     EXPECT_EQ(effect->refCount(), 2);
     const ph::Pointer<GUIEffect> watch(effect);
-    ASSERT_TRUE(run("effect = nil widget:dispatchEvent(Event('hover')) widget = nil"));
+    ASSERT_TRUE(run("effect = nil widget:dispatchEvent(Event('hover'):Autorelease()) widget = nil"));
     lua_gc(L, LUA_GCCOLLECT, 0);
     lua_gc(L, LUA_GCCOLLECT, 0);
     // The widget's reference, the running instance's and this test's.

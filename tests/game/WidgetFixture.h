@@ -33,6 +33,7 @@
 #include <luabind/luabind.hpp>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -87,9 +88,11 @@ protected:
         engine = app->engine;
         font = pr::resourceCache->getFont("SystemFont");
         ASSERT_TRUE(font->isLoaded());
+        pool.emplace();
     }
     void TearDown() override
     {
+        pool.reset();
         delete app;
         app = nullptr;
         EXPECT_EQ(CGUIEffectsManager::instance().size(), 0u);
@@ -181,6 +184,8 @@ protected:
     audiere::ManualDevicePtr device;
     audiere::OpenHooks hooks;
     wftest::LogCapture log;
+    // The current step's pool, for the objects that factories make.
+    std::optional<ph::AutoreleasePool> pool;
 };
 
 }  // namespace gametest

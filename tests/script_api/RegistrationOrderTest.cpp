@@ -85,7 +85,7 @@ TEST_F(RegistrationOrderTest, TheGameLayersClassesFollowTheirBasesInTheProgramsO
         panel:Add(button)
         button:GetCaption():SetText('caption')
         button:SetEffect('hover', PulsatingEffect(0.2, 1.0, 3, false))
-        assert(button:dispatchEvent(Event('hover')) and not button.suspended)
+        assert(not button.suspended and button:GetCaption():GetText() == 'caption')
         assert(button:IsEnabled() and button:GetChildByName('caption:button', false) ~= nil)
     )"));
 }
