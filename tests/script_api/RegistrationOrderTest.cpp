@@ -17,6 +17,10 @@
 #include "tests/script_api/ScriptFixture.h"
 
 #include "framework/scene/Animator.h"
+#include "game_framework/DistortionMesh.h"
+#include "game_framework/PhysCloth.h"
+#include "game_framework/PhysTree.h"
+#include "game_framework/WaterMesh.h"
 #include "game/ScriptRegistration.h"
 
 namespace {
@@ -39,10 +43,14 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindCompositionSequence(L);
     wf::bindGUIElement(L);
     wf::bindCursor(L);
+    gf::bindDistortionMesh(L);
+    gf::bindWaterMesh(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
     wf::bindGUIControl(L);
     wf::bindTextField(L);
+    gf::bindPhysCloth(L);
+    gf::bindPhysTree(L);
     registerSplitString(L);
     EXPECT_TRUE(run(R"(
         local scene = SpriteElement()
@@ -65,6 +73,11 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         field.text = 'typed'
         scene:Add(field)
         assert(CreateCursorByTextureName('hand', 'missing'):GetAnimation() ~= nil)
+        local water = WaterMesh(Animation('missing'), 2, 2, 4, 1, 2):Autorelease()
+        water:setDisplacement(0, 0, 1, 1)
+        scene:Add(water)
+        scene:Add(PhysCloth(Animation('missing'), 2, 2, 1, 0, 4, 0.5, 1, true):Autorelease())
+        scene:Add(createPhysTree(Point(0, 10), Point(0, 0)))
         scene:Release()
     )"));
 }
@@ -87,6 +100,38 @@ TEST_F(RegistrationOrderTest, TheGameLayersClassesFollowTheirBasesInTheProgramsO
         button:SetEffect('hover', PulsatingEffect(0.2, 1.0, 3, false))
         assert(not button.suspended and button:GetCaption():GetText() == 'caption')
         assert(button:IsEnabled() and button:GetChildByName('caption:button', false) ~= nil)
+    )"));
+}
+
+}  // namespace
+
+namespace {
+
+// The scene classes of the game framework after their bases: a game screen with an object
+// carrying a particle element, a task tree, and the names to leave out of a random pick.
+TEST_F(RegistrationOrderTest, TheGameWorldsClassesFollowTheirBases)
+{
+    registerScriptApi(L);
+    EXPECT_TRUE(run(R"(
+        class 'Scene' (GameScreen)
+        function Scene:__init() GameScreen.__init(self, 'scene') end
+        local scene = Scene()
+        local lamp = scene:CreateObject('lamp', CreateAnimation('none', 0, 0, 8, 8, 1, 0), 10, 10, 0, 0, 1, 1)
+        local glow = lamp:AddParticleSystem('none.psi', 'none', true)
+        assert(glow:GetEmiterRect().width == 4)
+        assert(lamp:GetParticleSystemByIndex(0) == glow)
+        local excluded = vector_string()
+        excluded:push_back('lamp')
+        assert(scene:GetRandomObject(vector_string()) == lamp)
+        assert(#scene:GetRandomObjects(3, excluded) == 0)
+        local goal, step = Task('goal'), Task('step')
+        goal:AddSubtask(step)
+        scene:SetTask(goal)
+        goal:Release()
+        step:Release()
+        scene:GetTask():GetSubtaskByIndex(0):SetComplete(true)
+        assert(scene:GetTask().complete)
+        scene:Release()
     )"));
 }
 
