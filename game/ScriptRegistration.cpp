@@ -28,6 +28,7 @@
 #include "game/SimpleLabel.h"
 #include "game/SimplePanel.h"
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/AudioScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
@@ -36,6 +37,7 @@
 #include "script_api/GUIControlScript.h"
 #include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/MovieElementScript.h"
 #include "script_api/ObjectScript.h"
 #include "script_api/RenderClipperScript.h"
 #include "script_api/SpriteAnimationScript.h"
@@ -59,13 +61,13 @@ void registerScriptApi(lua_State* L)
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
     wf::bindTimer(L);
-    // wf::bindAudioManager(L);
-    // wf::bindSoundElement(L);
-    // wf::bindVoiceElement(L);
+    wf::bindAudioManager(L);
+    wf::bindSoundElement(L);
+    wf::bindVoiceElement(L);
     wf::bindGUIElement(L);
     wf::bindCursor(L);
     wf::bindParticleSystem(L);
-    // wf::bindMovieElement(L);
+    wf::bindMovieElement(L);
     gf::bindDistortionMesh(L);
     gf::bindWaterMesh(L);
     gf::bindGFApp(L);

@@ -1,4 +1,5 @@
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/AudioScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
@@ -7,6 +8,7 @@
 #include "script_api/GUIControlScript.h"
 #include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/MovieElementScript.h"
 #include "script_api/ObjectScript.h"
 #include "script_api/RenderClipperScript.h"
 #include "script_api/SpriteAnimationScript.h"
@@ -41,8 +43,12 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindAnimator(L);
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
+    wf::bindAudioManager(L);
+    wf::bindSoundElement(L);
+    wf::bindVoiceElement(L);
     wf::bindGUIElement(L);
     wf::bindCursor(L);
+    wf::bindMovieElement(L);
     gf::bindDistortionMesh(L);
     gf::bindWaterMesh(L);
     wf::bindGeometry(L);
@@ -73,6 +79,18 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         field.text = 'typed'
         scene:Add(field)
         assert(CreateCursorByTextureName('hand', 'missing'):GetAnimation() ~= nil)
+        local movie = CreateMovie()
+        scene:Add(movie)
+        movie:Release()
+        movie:PlayMovie('missing.ogv', '')
+        assert(not movie:IsPlaying() and movie:GetHitTestBoundsOnly())
+        local sound = CreateSound('missing')
+        sound:AttachTo(scene)
+        sound:Release()
+        assert(scene:GetChildByName('second', false) and GetAudioManager().soundVolume == 1)
+        local voice = VoiceElement('missing')
+        assert(not voice:IsPlaying() and LoadAmbient('a', 'missing.wav') == false)
+        voice:Release()
         local water = WaterMesh(Animation('missing'), 2, 2, 4, 1, 2):Autorelease()
         water:setDisplacement(0, 0, 1, 1)
         scene:Add(water)

@@ -611,6 +611,35 @@ bool menuArt(Typesetter& type, const std::string& folder)
     return ok;
 }
 
+// ---- The movie screen --------------------------------------------------------------------------
+
+// A dark room with a lit frame where the movie shows (640 x 480, centred at 512, 360).
+Image movieBackdrop()
+{
+    Image image(1024, 768);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const float dx = (x - 512.0f) / 512.0f, dy = (y - 360.0f) / 384.0f;
+            const float glow = std::clamp(1.0f - 0.8f * (dx * dx + dy * dy), 0.0f, 1.0f);
+            image.blend(x, y, 0.04f + 0.10f * glow, 0.03f + 0.06f * glow, 0.06f + 0.12f * glow, 1.0f);
+        }
+    roundedRect(image, 180, 108, 844, 612, 14.0f, 0.55f, 0.45f, 0.30f, 1.0f);
+    roundedRect(image, 188, 116, 836, 604, 8.0f, 0.02f, 0.02f, 0.02f, 1.0f);
+    return image;
+}
+
+bool drawMoviePictures(Typesetter& type, const std::string& folder)
+{
+    bool ok = writePng(movieBackdrop(), folder + "/movie_backdrop.png");
+    ok = writePng(textBlock(type,
+                            {"P pauses and resumes the movie.  A click stops it.  Escape goes back.",
+                             "Console: volume  |  volume music 40  (sound, music, voice, ambient; 0 to 100)"},
+                            900, 20, false),
+                  folder + "/movie_help.png") &&
+         ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -650,5 +679,6 @@ int main(int argc, char** argv)
     ok = menuArt(type, folder) && ok;
     ok = worldArt(type, folder) && ok;
     ok = drawEffectsPictures(type, folder) && ok;
+    ok = drawMoviePictures(type, folder) && ok;
     return ok ? 0 : 1;
 }

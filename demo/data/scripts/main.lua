@@ -156,6 +156,10 @@ function MainScreen:onKeyDown(key)
         openWorldScreen()
         return true
     end
+    if key == 77 then
+        openMovieScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
         return true
@@ -169,6 +173,7 @@ end
 
 DoFile("data/scripts/effects.lua")
 DoFile("data/scripts/world.lua")
+DoFile("data/scripts/media.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.
@@ -185,6 +190,7 @@ function StartApplication(app)
     VISITS = loadVisits() + 1
     local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
+    startMedia(main)
     Console:Log("Halvex demo started")
     print("demo started")
     io.stdout:flush()
