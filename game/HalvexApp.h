@@ -39,8 +39,11 @@ public:
     // gives true.
     bool init() override;
     // A system message box before the scripts run; afterwards the screen that the script
-    // function MessageBoxScreen makes, pushed over the current top.
+    // function MessageBoxScreen makes, pushed over the current top, with the caption in its
+    // label "lblTitle" and the text in its text field "lblText".
     void DisplayMessage(const ph::string& caption, const ph::string& text) override;
+    // The framework's update, then one step of the running GUI effects.
+    bool update(float dt) override;
     // The script function onKeyDown(app, key), then the application's own key handling.
     bool keyDown(const wf::InputEvent& event) override;
 

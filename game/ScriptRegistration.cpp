@@ -20,7 +20,13 @@
 #include "game_framework/ScreenStack.h"
 #include "game_framework/Task.h"
 #include "game_framework/WaterMesh.h"
+#include "game/GUIEffect.h"
 #include "game/HalvexApp.h"
+#include "game/HalvexGUIElement.h"
+#include "game/PulsatingEffect.h"
+#include "game/SimpleButton.h"
+#include "game/SimpleLabel.h"
+#include "game/SimplePanel.h"
 #include "script_api/AnimationHelpersScript.h"
 #include "script_api/AudioScript.h"
 #include "script_api/ButtonScript.h"
@@ -80,12 +86,12 @@ void registerScriptApi(lua_State* L)
     gf::bindGameScreen(L);
     gf::bindGameObject(L);
     gf::bindTask(L);
-    // bindGUIEffect(L);
-    // bindPulsatingEffect(L);
-    // bindHalvexGUIElement(L);
-    // bindSimpleButton(L);
-    // bindSimpleLabel(L);
-    // bindSimplePanel(L);
+    bindGUIEffect(L);
+    bindPulsatingEffect(L);
+    bindHalvexGUIElement(L);
+    bindSimpleButton(L);
+    bindSimpleLabel(L);
+    bindSimplePanel(L);
     wf::bindLocalization(L);
     wf::bindGUIControl(L);
     wf::bindScrollView(L);

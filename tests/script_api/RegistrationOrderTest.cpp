@@ -135,6 +135,13 @@ TEST_F(RegistrationOrderTest, TheGameLayersClassesFollowTheirBasesInTheProgramsO
         assert(names:get(0) == 'slot')
         assert(IInputStream ~= nil and OutputStream ~= nil)
         assert(CreateProfileDeserializer('../outside') == nil)
+        local panel = CreateSimplePanelSolid('panel', 10, 10, 0, 0, 0, 255)
+        local button = CreateSimpleButton('button', 'missing')
+        panel:Add(button)
+        button:GetCaption():SetText('caption')
+        button:SetEffect('hover', PulsatingEffect(0.2, 1.0, 3, false))
+        assert(not button.suspended and button:GetCaption():GetText() == 'caption')
+        assert(button:IsEnabled() and button:GetChildByName('caption:button', false) ~= nil)
     )"));
 }
 

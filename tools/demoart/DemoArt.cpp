@@ -8,6 +8,8 @@
 //   panel.png       the second screen's panel with its caption
 //   spark.png       16 x 16 soft dot (the benchmark's many sprites)
 //   controls_*.png and the others of controlPictures: the second screen's panel of controls
+//   gui/...         the main screen's menu, the message box and the credits' logo, and two
+//                   sounds in ../sounds (menuArt)
 //
 // The output depends only on the fonts, so every build draws the same pictures.
 
@@ -588,6 +590,85 @@ bool worldArt(Typesetter& type, const std::string& folder)
     return writeLampPreset(particles + "/lamp.psi") && ok;
 }
 
+// The main screen's menu: a strip of four button frames (normal, pressed, hover, disabled),
+// the panel behind the buttons, the message box's frame and the credits' logo; and the
+// buttons' two sounds (short tones as 16-bit mono WAV files in the sounds folder beside the
+// textures folder).
+bool writeWav(const std::string& path, float frequency, float seconds, float volume)
+{
+    const int rate = 22050;
+    const int frames = static_cast<int>(seconds * rate);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f); };
+    auto u16 = [&](std::uint16_t v) { std::fputc(v & 0xFF, f); std::fputc(v >> 8, f); };
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + frames * 2);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(frames * 2);
+    for (int i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i) / rate;
+        const float envelope = std::min(1.0f, t * 200.0f) * (1.0f - t / seconds);
+        const float v = volume * envelope * std::sin(2.0f * 3.14159265f * frequency * t);
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))));
+    }
+    return std::fclose(f) == 0;
+}
+
+bool menuArt(Typesetter& type, const std::string& folder)
+{
+    const std::string gui = folder + "/gui";
+    std::filesystem::create_directories(gui + "/main_menu");
+    const int w = 140, h = 44;
+    Image strip(w, h * 4);
+    const float looks[4][3] = {{0.30f, 0.45f, 0.80f}, {0.18f, 0.28f, 0.55f}, {0.45f, 0.62f, 0.98f}, {0.35f, 0.35f, 0.38f}};
+    for (int band = 0; band < 4; ++band) {
+        const int top = band * h;
+        roundedRect(strip, 1, top + 1, w - 1, top + h - 1, 12.0f, 0.9f, 0.95f, 1.0f, band == 3 ? 0.3f : 0.8f);
+        roundedRect(strip, 3, top + 3, w - 3, top + h - 3, 10.0f, looks[band][0], looks[band][1], looks[band][2], 1.0f);
+    }
+    bool ok = writePng(strip, gui + "/button.png");
+
+    Image panel(720, 112);
+    roundedRect(panel, 0, 0, 720, 112, 18.0f, 0.06f, 0.08f, 0.16f, 0.85f);
+    roundedRect(panel, 4, 4, 716, 108, 15.0f, 0.25f, 0.35f, 0.65f, 0.30f);
+    ok = writePng(panel, gui + "/menu_panel.png") && ok;
+
+    Image box(520, 220);
+    roundedRect(box, 0, 0, 520, 220, 20.0f, 0.10f, 0.08f, 0.06f, 1.0f);
+    roundedRect(box, 5, 5, 515, 215, 16.0f, 0.75f, 0.55f, 0.25f, 0.35f);
+    ok = writePng(box, gui + "/message_box.png") && ok;
+
+    // Stretched over the whole screen behind the credits and the message box.
+    Image shade(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            shade.blend(x, y, 0.0f, 0.0f, 0.03f, 1.0f);
+    ok = writePng(shade, gui + "/shade.png") && ok;
+
+    Image logo(400, 110);
+    roundedRect(logo, 0, 0, 400, 110, 24.0f, 0.20f, 0.12f, 0.35f, 0.9f);
+    type.caption(logo, "HALVEX", 200, 70, 56, true);
+    ok = writePng(logo, gui + "/main_menu/Logo.png") && ok;
+
+    const std::string sounds = folder + "/../sounds";
+    std::filesystem::create_directories(sounds);
+    ok = writeWav(sounds + "/click.wav", 880.0f, 0.12f, 0.5f) && ok;
+    ok = writeWav(sounds + "/hover.wav", 1320.0f, 0.06f, 0.25f) && ok;
+    return ok;
+}
+
 // ---- The movie screen --------------------------------------------------------------------------
 
 // A dark room with a lit frame where the movie shows (640 x 480, centred at 512, 360).
@@ -654,6 +735,7 @@ int main(int argc, char** argv)
     ok = writePng(panel, folder + "/panel.png") && ok;
     ok = writePng(spark(), folder + "/spark.png") && ok;
     ok = controlPictures(type, folder) && ok;
+    ok = menuArt(type, folder) && ok;
     ok = worldArt(type, folder) && ok;
     ok = drawEffectsPictures(type, folder) && ok;
     ok = drawMoviePictures(type, folder) && ok;

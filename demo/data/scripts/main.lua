@@ -1,6 +1,8 @@
 -- The demo game: a scripted screen with sprites, animators, a sprite-sheet animation, timers
--- and captions, a second screen pushed over it, mouse and key callbacks, and the console
--- (the ` key). Everything here goes through the program's script API.
+-- and captions, a menu of the game's own widgets, a second screen pushed over it, a credits
+-- screen (C), the game's message screen, a profile that counts the visits, mouse and key
+-- callbacks, and the console (the ` key). Everything here goes through the program's script
+-- API.
 
 SetTextXml("data/texts.xml")
 
@@ -63,6 +65,13 @@ function MainScreen:__init()
     local turn = CreateTimer(0.5, "turn", self)
     turn.cyclic = true
     self:Add(turn)
+
+    -- The menu panel with the visit counter and its buttons (menu.lua).
+    self:buildMenu()
+end
+
+function MainScreen:onUpdate(dt)
+    self:trackMenuHover()
 end
 
 function MainScreen:turn()
@@ -122,6 +131,10 @@ function MainScreen:onKeyDown(key)
         APP:PerformExit()
         return true
     end
+    if key == 67 then
+        openCreditsScreen()
+        return true
+    end
     return false
 end
 
@@ -141,6 +154,7 @@ APP = nil
 
 function StartApplication(app)
     APP = app
+    VISITS = loadVisits() + 1
     local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
     startMedia(main)
@@ -150,6 +164,11 @@ function StartApplication(app)
 end
 
 function ApplicationWillExit(app)
+    saveVisits(VISITS)
     print("demo exiting")
     io.stdout:flush()
 end
+
+DoFile("data/scripts/menu.lua")
+DoFile("data/scripts/credits.lua")
+DoFile("data/scripts/messagebox.lua")
