@@ -50,8 +50,7 @@
 #include "script_api/SplitStringScript.h"
 #include "script_api/TextFieldScript.h"
 
-// The commented rows are registered by classes that the program does not have yet; they keep
-// their places in the order.
+// Base classes are registered before the classes derived from them; the order is fixed.
 void registerScriptApi(lua_State* L)
 {
     wf::bindObject(L);
