@@ -163,9 +163,13 @@ Application::~Application()
 bool Application::init()
 {
     ph::AutoreleasePool pool;
+    startupErrorMark = ph::errorRecordCount();
     GE_Impl* ge = engine;
     if (!ge) {
+        if (!userDataPath.empty())
+            ph::setLogFilePath(ph::resolvePath(userDataPath + "Log.log"));
         PH_LOG(ph::LogInfo) << "system initialization failed.";
+        noteStartupFailure("system initialization failed.");
         return false;
     }
 
@@ -180,8 +184,8 @@ bool Application::init()
     if (userDataPath.empty())
         userDataPath = baseDirectory;
     // The log file is opened by the logging library, which needs the path in the form of the
-    // host system.
-    ph::logFilePath = ph::resolvePath(userDataPath + "Log.log");
+    // host system. What the program logged before it knew the folder goes to the top of it.
+    ph::setLogFilePath(ph::resolvePath(userDataPath + "Log.log"));
 
     systemScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     systemScreenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -223,6 +227,7 @@ bool Application::init()
     }
     if (!createRenderer()) {
         PH_LOG(ph::LogInfo) << "renderer creation failed.";
+        noteStartupFailure("renderer creation failed.");
         return false;
     }
     PH_LOG(ph::LogInfo) << "system initialization successful.";
