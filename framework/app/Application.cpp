@@ -31,27 +31,6 @@ ph::Vector<float> getMousePosition()
     return ph::Vector<float>(application->mouseX, application->mouseY);
 }
 
-// ---- responder links ---------------------------------------------------------------------------
-
-ResponderLink& ResponderLink::operator=(Responder* newResponder)
-{
-    responder = newResponder;
-    Object* asObject = newResponder ? dynamic_cast<Object*>(newResponder) : nullptr;
-    object = asObject;
-    isObject = asObject != nullptr;
-    return *this;
-}
-
-Responder* ResponderLink::get() const
-{
-    if (!responder)
-        return nullptr;
-    // A scene object that has died reads as no responder.
-    if (isObject && object.get() == nullptr)
-        return nullptr;
-    return responder;
-}
-
 namespace {
 
 // Retains a responder that is reference counted for the length of a call into it.
