@@ -7,11 +7,20 @@
 #include "framework/app/Localization.h"
 #include "framework/app/Timer.h"
 #include "framework/scene/Animator.h"
+#include "framework/scene/ParticleSystem.h"
+#include "game_framework/DistortionMesh.h"
 #include "game_framework/Event.h"
 #include "game_framework/EventDispatcher.h"
 #include "game_framework/GFApp.h"
+#include "game_framework/GameObject.h"
+#include "game_framework/GameScreen.h"
+#include "game_framework/PhysCloth.h"
+#include "game_framework/PhysTree.h"
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
+#include "game_framework/Task.h"
+#include "game_framework/WaterMesh.h"
+#include "game/HalvexApp.h"
 #include "script_api/AnimationHelpersScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
@@ -45,21 +54,21 @@ void registerScriptApi(lua_State* L)
     // wf::bindVoiceElement(L);
     // wf::bindGUIElement(L);
     // wf::bindCursor(L);
-    // wf::bindParticleSystem(L);
+    wf::bindParticleSystem(L);
     // wf::bindMovieElement(L);
-    // gf::bindDistortionMesh(L);
-    // gf::bindWaterMesh(L);
+    gf::bindDistortionMesh(L);
+    gf::bindWaterMesh(L);
     gf::bindGFApp(L);
-    // bindHalvexApp(L);
+    bindHalvexApp(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
     gf::bindEventDispatcher(L);
     gf::bindEvent(L);
     gf::bindScreenStack(L);
     gf::bindScreens(L);
-    // gf::bindGameScreen(L);
-    // gf::bindGameObject(L);
-    // gf::bindTask(L);
+    gf::bindGameScreen(L);
+    gf::bindGameObject(L);
+    gf::bindTask(L);
     // bindGUIEffect(L);
     // bindPulsatingEffect(L);
     // bindHalvexGUIElement(L);
@@ -74,7 +83,7 @@ void registerScriptApi(lua_State* L)
     // wf::bindTextField(L);
     // wf::bindListView(L);
     // wf::bindButton(L);
-    // gf::bindPhysCloth(L);
-    // gf::bindPhysTree(L);
+    gf::bindPhysCloth(L);
+    gf::bindPhysTree(L);
     registerSplitString(L);
 }

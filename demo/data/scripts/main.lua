@@ -139,12 +139,23 @@ function MainScreen:onKeyDown(key)
         self:openSecondScreen()
         return true
     end
+    if key == 69 then
+        openEffectsScreen()
+        return true
+    end
+    if key == 71 then
+        openWorldScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
         return true
     end
     return false
 end
+
+DoFile("data/scripts/effects.lua")
+DoFile("data/scripts/world.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.
