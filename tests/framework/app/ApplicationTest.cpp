@@ -698,6 +698,10 @@ TEST_F(ApplicationStartTest, DestroyingAfterAFailedStartUpReleasesEverything)
         if (m == "Can't register window class")
             reported = true;
     (void)reported;  // info records are only built when the log is that verbose
+    // The failure itself is an error record, and the application keeps its reason.
+    EXPECT_EQ(app->startupFailure, "Can't register window class");
+    EXPECT_NE(std::find(log.messages().begin(), log.messages().end(), "Start-up failed: Can't register window class"),
+              log.messages().end());
     GE_Impl* engine = GE_Acquire();
     delete app;
     app = nullptr;
