@@ -35,8 +35,8 @@ public:
     ~HalvexApp() override;
 
     // The start-up hook: per-user folder, language, icon, the framework's start-up, then the
-    // start-up script. False only when the framework cannot start; a failing script still
-    // gives true.
+    // start-up script. False only when the framework cannot start (startupFailure says why; the
+    // program then ends with status 2); a failing script still gives true.
     bool init() override;
     // A system message box before the scripts run; afterwards the screen that the script
     // function MessageBoxScreen makes, pushed over the current top, with the caption in its

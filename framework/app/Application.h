@@ -35,25 +35,6 @@ namespace wf {
 class Cursor;
 class InputEvent;
 
-// A responder reference that never dangles: a responder that is a scene object is held weakly
-// and reads as null once the object is gone; any other responder (the application itself) is
-// held as a plain pointer.
-class ResponderLink {
-public:
-    ResponderLink() = default;
-    ResponderLink(Responder* responder) { *this = responder; }
-    ResponderLink& operator=(Responder* responder);
-
-    Responder* get() const;
-    operator Responder*() const { return get(); }
-    Responder* operator->() const { return get(); }
-
-private:
-    Responder* responder = nullptr;
-    WeakPointer<Object> object;  // set when the responder is a scene object
-    bool isObject = false;
-};
-
 class Application : public CompositeObject, public RunLoopDelegate, public Responder, public ApplicationWin32 {
 public:
     enum : std::uint32_t {
