@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -91,6 +93,24 @@ protected:
         xdotool("click 1");
     }
 
+    // True once the latest "text field shows" line of the game's output is that text.
+    bool lastShownTextIs(const std::string& text, double seconds)
+    {
+        const std::string tag = "text field shows ";
+        for (double t = 0; t < seconds; t += 0.05) {
+            const std::string out = readFile(game.out);
+            const std::size_t at = out.rfind(tag);
+            if (at != std::string::npos) {
+                const std::size_t from = at + tag.size();
+                const std::size_t end = out.find('\n', from);
+                if (end != std::string::npos && out.compare(from, end - from, text) == 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     static void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
     pid_t server = -1;
@@ -122,14 +142,15 @@ TEST_F(GuiWindowTest, TheControlsOfTheSecondScreenAnswerTypingClicksAndADrag)
     ASSERT_TRUE(outputHas("second screen opened", 10)) << readFile(game.out);
     pause(0.8);
 
-    // One key per frame at most is typed: the keys come slowly. Backspace takes the last
-    // letter back, Enter reports the text.
-    xdotool("type --delay 150 abxc");
-    pause(0.3);
-    xdotool("key --delay 150 Left BackSpace");
-    pause(0.3);
-    xdotool("type --delay 150 d");
-    pause(0.3);
+    // The field takes at most one character a frame, so each key waits until the screen has
+    // reported what the field shows. Backspace takes the last letter back, Enter reports the
+    // text.
+    const std::pair<const char*, const char*> keys[] = {
+        {"a", "a"}, {"b", "ab"}, {"x", "abx"}, {"c", "abxc"}, {"BackSpace", "abx"}, {"d", "abxd"}};
+    for (const auto& [key, shown] : keys) {
+        xdotool(std::string("key ") + key);
+        ASSERT_TRUE(lastShownTextIs(shown, 10)) << readFile(game.out);
+    }
     xdotool("key Return");
     EXPECT_TRUE(outputHas("text field entered abxd", 10)) << readFile(game.out);
 

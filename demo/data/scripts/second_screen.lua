@@ -125,6 +125,16 @@ end
 
 function SecondScreen:onEnter() return true end
 
+-- Each change of the typed text is reported too, so what the field took can be followed key by
+-- key (the field takes at most one character a frame).
+function SecondScreen:onUpdate(dt)
+    local text = self.field:GetText()
+    if text ~= self.shownText then
+        if self.shownText then report("text field shows " .. text) end
+        self.shownText = text
+    end
+end
+
 function SecondScreen:onNameEntered(field)
     report("text field entered " .. field:GetText())
 end
