@@ -114,8 +114,9 @@ bool GE_StringTable::parse(const char* text, std::size_t length, const ph::strin
         }
         ++i;
 
-        // Characters produced by an escape are never taken for blanks around a line break.
-        std::size_t keep = 0;
+        // A line break in the file folds every blank before it in the value into the one blank
+        // it becomes, a line feed or blank made by an escape included: stored tables rely on
+        // "\n" at the end of a line giving a single blank.
         bool endOfText = false;
         for (;;) {
             if (atEnd(i)) {
@@ -134,12 +135,11 @@ bool GE_StringTable::parse(const char* text, std::size_t length, const ph::strin
                 }
                 unsigned char next = at(i + 1);
                 entry.value.push_back(next == 'n' ? '\n' : static_cast<char>(next));
-                keep = entry.value.size();
                 i += 2;
                 continue;
             }
             if (c == '\n' || c == '\r') {
-                while (entry.value.size() > keep && isBlank(static_cast<unsigned char>(entry.value.back())))
+                while (!entry.value.empty() && isBlank(static_cast<unsigned char>(entry.value.back())))
                     entry.value.pop_back();
                 while (!atEnd(i) && isBlank(at(i)))
                     ++i;

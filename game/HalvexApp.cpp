@@ -3,13 +3,16 @@
 
 #include "game/HalvexApp.h"
 
+#include "game/CGUIEffectsManager.h"
 #include "game/CrashReporter.h"
+#include "game/SimpleLabel.h"
 #include "game/ScriptCalls.h"
 
 #include "engine/GE_Impl.h"
 #include "framework/app/InputEvent.h"
 #include "framework/app/Localization.h"
 #include "framework/app/ScriptHost.h"
+#include "framework/gui/TextField.h"
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
 #include "platform/AutoreleasePool.h"
@@ -38,6 +41,9 @@ HalvexApp::~HalvexApp()
     if (gameFlags & ScriptStarted)
         callScriptFunction(wf::ScriptHost::instance().state, "ApplicationWillExit", this);
     openPlayLink();
+    // Running effects hold their widgets: they go now, while the scene and the script state
+    // are still in place.
+    CGUIEffectsManager::instance().clear();
     // The rest of the scene (screens still fading out, for instance) goes while the pool is in
     // place and the Lua state, the caches and the device still exist.
     removeAllChildren();
@@ -95,9 +101,14 @@ void HalvexApp::DisplayMessage(const ph::string& caption, const ph::string& text
         luabind::object made = luabind::call_function<luabind::object>(L, "MessageBoxScreen");
         screen = luabind::object_cast<gf::Screen*>(made);
         // The screen is held here while it is pushed: a factory-made screen lives in the
-        // current pool, a script-built one by its Lua value.
-        if (screen)
-            mainScreenStack->PushPause(screen.get(), true);
+        // current pool, a script-built one by its Lua value. The push goes through the
+        // stack's script binding, as a script's own push would: it adopts the screen, so a
+        // screen written in a script class keeps its script part (and so its methods) alive
+        // for as long as the stack keeps the screen, past the next garbage collection.
+        if (screen) {
+            luabind::object stack(L, mainScreenStack.get());
+            luabind::call_member<void>(stack, "PushPause", made, true);
+        }
     } catch (const luabind::error& e) {
         wf::popLuaError(e);
         wf::ScriptHost::reportError("script call function MessageBoxScreen runtime error");
@@ -106,8 +117,19 @@ void HalvexApp::DisplayMessage(const ph::string& caption, const ph::string& text
         wf::ScriptHost::reportError("script call function MessageBoxScreen cast failed error");
         return;
     }
-    // The title and text go into the screen's "lblTitle" and "lblText" once the game's label
-    // and text-field classes exist.
+    if (!screen)
+        return;
+    if (auto* title = dynamic_cast<SimpleLabel*>(screen->GetChildByName("lblTitle", true)))
+        title->SetText(caption);
+    if (auto* body = dynamic_cast<wf::TextField*>(screen->GetChildByName("lblText", true)))
+        body->SetText(text);
+}
+
+bool HalvexApp::update(float dt)
+{
+    const bool goOn = gf::GFApp::update(dt);
+    CGUIEffectsManager::instance().update(dt);
+    return goOn;
 }
 
 bool HalvexApp::keyDown(const wf::InputEvent& event)

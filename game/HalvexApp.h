@@ -35,12 +35,15 @@ public:
     ~HalvexApp() override;
 
     // The start-up hook: per-user folder, language, icon, the framework's start-up, then the
-    // start-up script. False only when the framework cannot start; a failing script still
-    // gives true.
+    // start-up script. False only when the framework cannot start (startupFailure says why; the
+    // program then ends with status 2); a failing script still gives true.
     bool init() override;
     // A system message box before the scripts run; afterwards the screen that the script
-    // function MessageBoxScreen makes, pushed over the current top.
+    // function MessageBoxScreen makes, pushed over the current top, with the caption in its
+    // label "lblTitle" and the text in its text field "lblText".
     void DisplayMessage(const ph::string& caption, const ph::string& text) override;
+    // The framework's update, then one step of the running GUI effects.
+    bool update(float dt) override;
     // The script function onKeyDown(app, key), then the application's own key handling.
     bool keyDown(const wf::InputEvent& event) override;
 

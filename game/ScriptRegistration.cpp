@@ -20,21 +20,37 @@
 #include "game_framework/ScreenStack.h"
 #include "game_framework/Task.h"
 #include "game_framework/WaterMesh.h"
+#include "game/GUIEffect.h"
 #include "game/HalvexApp.h"
+#include "game/HalvexGUIElement.h"
+#include "game/PulsatingEffect.h"
+#include "game/SimpleButton.h"
+#include "game/SimpleLabel.h"
+#include "game/SimplePanel.h"
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/AudioScript.h"
+#include "script_api/ButtonScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
+#include "script_api/CursorScript.h"
 #include "script_api/ElementScript.h"
+#include "script_api/GUIControlScript.h"
+#include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/ListViewScript.h"
+#include "script_api/MovieElementScript.h"
 #include "script_api/ObjectScript.h"
+#include "script_api/ProgressBarScript.h"
 #include "script_api/RenderClipperScript.h"
+#include "script_api/ScrollViewScript.h"
+#include "script_api/SliderScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 #include "script_api/SplitStringScript.h"
+#include "script_api/TextFieldScript.h"
 
-// The commented rows are registered by classes that the program does not have yet; they keep
-// their places in the order.
+// Base classes are registered before the classes derived from them; the order is fixed.
 void registerScriptApi(lua_State* L)
 {
     wf::bindObject(L);
@@ -49,13 +65,13 @@ void registerScriptApi(lua_State* L)
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
     wf::bindTimer(L);
-    // wf::bindAudioManager(L);
-    // wf::bindSoundElement(L);
-    // wf::bindVoiceElement(L);
-    // wf::bindGUIElement(L);
-    // wf::bindCursor(L);
+    wf::bindAudioManager(L);
+    wf::bindSoundElement(L);
+    wf::bindVoiceElement(L);
+    wf::bindGUIElement(L);
+    wf::bindCursor(L);
     wf::bindParticleSystem(L);
-    // wf::bindMovieElement(L);
+    wf::bindMovieElement(L);
     gf::bindDistortionMesh(L);
     gf::bindWaterMesh(L);
     gf::bindGFApp(L);
@@ -69,20 +85,20 @@ void registerScriptApi(lua_State* L)
     gf::bindGameScreen(L);
     gf::bindGameObject(L);
     gf::bindTask(L);
-    // bindGUIEffect(L);
-    // bindPulsatingEffect(L);
-    // bindHalvexGUIElement(L);
-    // bindSimpleButton(L);
-    // bindSimpleLabel(L);
-    // bindSimplePanel(L);
+    bindGUIEffect(L);
+    bindPulsatingEffect(L);
+    bindHalvexGUIElement(L);
+    bindSimpleButton(L);
+    bindSimpleLabel(L);
+    bindSimplePanel(L);
     wf::bindLocalization(L);
-    // wf::bindGUIControl(L);
-    // wf::bindScrollView(L);
-    // wf::bindProgressBar(L);
-    // wf::bindSlider(L);
-    // wf::bindTextField(L);
-    // wf::bindListView(L);
-    // wf::bindButton(L);
+    wf::bindGUIControl(L);
+    wf::bindScrollView(L);
+    wf::bindProgressBar(L);
+    wf::bindSlider(L);
+    wf::bindTextField(L);
+    wf::bindListView(L);
+    wf::bindButton(L);
     gf::bindPhysCloth(L);
     gf::bindPhysTree(L);
     registerSplitString(L);

@@ -2,7 +2,8 @@
 // start options, registers the whole script API on the one Lua state in a fixed order (base
 // classes before the classes derived from them), creates the game application, hands the start
 // options to the scripts, runs the start-up hook and the frame loop, and destroys the
-// application.
+// application. Exit codes: 1 for an incomplete installation ("play.url" missing), 2 when the
+// start-up hook fails (its reason on standard error and in the log), 0 otherwise.
 //
 // On Linux the program's folder is the game folder: the entry makes it the working directory,
 // so "play.url" and "app.ini" are found wherever the player starts the program from.
@@ -25,10 +26,15 @@
 #include <luabind/luabind.hpp>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
+
+// The exit code of a run whose start-up hook failed (no window, no device): the game never ran.
+// 1 stays the code of an incomplete installation.
+constexpr int startupFailedExitCode = 2;
 
 // The option's value under the first of the names that is present.
 const ph::string* option(const ph::OptionMap& options, const char* name, const char* alias = nullptr)
@@ -96,10 +102,19 @@ int runGame(const ph::StringList& tokens)
 
     HalvexApp* app = new HalvexApp();
     applyStartOptions(options, host);
-    if (app->init())
+    const bool started = app->init();
+    if (started)
         app->run();
+    const ph::string failure = app->startupFailure.empty() ? "the start-up did not complete" : app->startupFailure;
     delete app;
-    return 0;
+    if (started)
+        return 0;
+    // The shutdown has run in order; the player learns why nothing appeared, and where the
+    // log is, on standard error.
+    std::fprintf(stderr, "The game cannot start: %s\nThe log is in %s\n", failure.c_str(),
+                 ph::resolvePath(ph::logFilePath).c_str());
+    std::fflush(stderr);
+    return startupFailedExitCode;
 }
 
 }  // namespace
@@ -107,6 +122,8 @@ int runGame(const ph::StringList& tokens)
 int main(int argc, char** argv)
 {
     ph::LoggingScope logging;
+    // Until the application knows the per-user folder, the log's lines wait in memory.
+    ph::holdLogFile();
     const ph::string folder = ph::programFolder();
     if (!folder.empty() && chdir(folder.c_str()) != 0) {
         PH_LOG(ph::LogError) << "cannot enter the program folder " << folder << ": " << std::strerror(errno);

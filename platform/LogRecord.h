@@ -8,6 +8,12 @@
 // layout logPattern, and the first line is "[Log started]". A run without records writes no
 // file.
 //
+// The program knows where its log belongs (the per-user folder) only once the application
+// starts up. Until then it holds the file back: holdLogFile() makes the log keep its lines in
+// memory, and setLogFilePath() writes them at the top of the file on the final path and goes
+// on there. Held lines that never got a path are written to logFilePath when the program's
+// LoggingScope ends.
+//
 // A record of level L is built only when logVerbosity >= L; use PH_LOG, which tests that
 // before anything is formatted:
 //
@@ -42,6 +48,18 @@ void startLogging();
 // Closes and removes the appenders that startLogging added; the next record starts a new log
 // (truncating the file again).
 void stopLogging();
+
+// Keeps the log file's lines in memory until setLogFilePath names the file.
+void holdLogFile();
+bool logFileHeld();
+// Sets logFilePath. When the file was held, the lines kept so far start the file there (it is
+// truncated first) and the log goes on in it.
+void setLogFilePath(const string& path);
+
+// Every error record passes here: the number made so far and the text of the latest, so a
+// caller can say why a step failed (thread-safe).
+unsigned long errorRecordCount();
+string lastErrorText();
 
 class LogRecord {
 public:

@@ -2,8 +2,7 @@
 
 #include "compat/audio/Device.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 namespace audiere {
 
@@ -33,7 +32,7 @@ private:
 ManualDevice* OpenManualDevice(int sampleRate)
 {
     if (sampleRate <= 0) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Cannot open a manual audio device at " << sampleRate << " Hz");
+        PH_LOG(ph::LogError) << "Cannot open a manual audio device at " << sampleRate << " Hz";
         return nullptr;
     }
     return new ManualDeviceImpl(sampleRate);

@@ -1,7 +1,6 @@
 #include "compat/audio/SdlDevice.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <chrono>
 
@@ -16,12 +15,12 @@ constexpr auto DecodePeriod = std::chrono::milliseconds(10);
 SdlDevice* SdlDevice::open(const char* deviceName)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Cannot open the audio device: " << SDL_GetError());
+        PH_LOG(ph::LogError) << "Cannot open the audio device: " << SDL_GetError();
         return nullptr;
     }
     auto* device = new SdlDevice();
     if (!device->start(deviceName && *deviceName ? deviceName : nullptr)) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Cannot open the audio device: " << SDL_GetError());
+        PH_LOG(ph::LogError) << "Cannot open the audio device: " << SDL_GetError();
         delete device;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

@@ -1,7 +1,6 @@
 #include "compat/audio/SndFileSource.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <climits>
 #include <cstdio>
@@ -41,25 +40,24 @@ bool dataChunkIsCut(SNDFILE* file)
 
 SndFileSource* SndFileSource::open(const char* path)
 {
-    log4cplus::Logger log = log4cplus::Logger::getRoot();
     if (!path || !*path) {
-        LOG4CPLUS_ERROR(log, "Cannot open sound file: no file name given");
+        PH_LOG(ph::LogError) << "Cannot open sound file: no file name given";
         return nullptr;
     }
     SF_INFO info{};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (!file) {
-        LOG4CPLUS_ERROR(log, "Cannot open sound file \"" << path << "\": " << sf_strerror(nullptr));
+        PH_LOG(ph::LogError) << "Cannot open sound file \"" << path << "\": " << sf_strerror(nullptr);
         return nullptr;
     }
     if (info.channels <= 0 || info.samplerate <= 0) {
-        LOG4CPLUS_ERROR(log, "Cannot open sound file \"" << path << "\": bad format ("
-                                 << info.channels << " channels, " << info.samplerate << " Hz)");
+        PH_LOG(ph::LogError) << "Cannot open sound file \"" << path << "\": bad format ("
+                                 << info.channels << " channels, " << info.samplerate << " Hz)";
         sf_close(file);
         return nullptr;
     }
     if (dataChunkIsCut(file)) {
-        LOG4CPLUS_ERROR(log, "Cannot open sound file \"" << path << "\": the file is truncated");
+        PH_LOG(ph::LogError) << "Cannot open sound file \"" << path << "\": the file is truncated";
         sf_close(file);
         return nullptr;
     }
@@ -97,9 +95,8 @@ int SndFileSource::read(int frameCount, void* buffer)
         int code = sf_error(file);
         if (code != SF_ERR_NO_ERROR) {
             if (!failed.exchange(true))
-                LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
-                                "Error decoding sound file \"" << filePath << "\": "
-                                                               << sf_error_number(code));
+                PH_LOG(ph::LogError) << "Error decoding sound file \"" << filePath << "\": "
+                                                               << sf_error_number(code);
         }
     }
     return got > 0 ? int(got) : 0;

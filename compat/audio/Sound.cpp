@@ -2,8 +2,7 @@
 
 #include "compat/audio/SndFileSource.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +25,7 @@ std::string describe(SampleSource* source)
 
 void logError(SampleSource* source, const std::string& what)
 {
-    LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Cannot play sound " << describe(source) << ": " << what);
+    PH_LOG(ph::LogError) << "Cannot play sound " << describe(source) << ": " << what;
 }
 
 bool decodeWhole(SampleSource* source, Voice& v)

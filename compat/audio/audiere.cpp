@@ -6,8 +6,7 @@
 #include "compat/audio/SndFileSource.h"
 #include "compat/audio/Sound.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <memory>
 
@@ -50,7 +49,7 @@ OutputStream* AdrOpenSound(AudioDevice* device, SampleSource* source, bool strea
         return nullptr;
     auto* core = dynamic_cast<detail::DeviceCore*>(device);
     if (!core) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Cannot play a sound on a foreign audio device");
+        PH_LOG(ph::LogError) << "Cannot play a sound on a foreign audio device";
         return nullptr;
     }
     return detail::Sound::open(*core, source, streaming);

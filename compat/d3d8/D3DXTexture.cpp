@@ -7,8 +7,7 @@
 #include "compat/d3d8/Surface.h"
 #include "compat/d3d8/Texture.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,8 +150,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE8 pDevice, const voi
         error = "out of memory";
     }
     if (!decoded) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
-                        "Cannot decode texture image (" << SrcDataSize << " bytes): " << error);
+        PH_LOG(ph::LogError) << "Cannot decode texture image (" << SrcDataSize << " bytes): " << error;
         return D3DXERR_INVALIDDATA;
     }
     if (pSrcInfo) {
@@ -276,7 +274,7 @@ HRESULT D3DXSaveSurfaceToFileA(const char* pDestFile, D3DXIMAGE_FILEFORMAT DestF
     std::replace(path.begin(), path.end(), '\\', '/');
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "Cannot write image file " << path);
+        PH_LOG(ph::LogError) << "Cannot write image file " << path;
         return D3DERR_INVALIDCALL;
     }
     bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();

@@ -3,8 +3,7 @@
 #include "compat/d3d8/GLImage.h"
 #include "compat/d3d8/PixelFormat.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,8 +131,7 @@ HRESULT GLDevice::create(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr con
     auto* device = new GLDevice(d3d, caps, std::move(context));
     std::string error;
     if (!device->initGL(error)) {
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
-                        "Cannot prepare OpenGL for the Direct3D device: " << error);
+        PH_LOG(ph::LogError) << "Cannot prepare OpenGL for the Direct3D device: " << error;
         device->Release();
         return D3DERR_NOTAVAILABLE;
     }
@@ -233,8 +231,9 @@ void GLDevice::bindTargetFramebuffer() {
                               GL_RENDERBUFFER, rb);
     targetHasAlpha_ = color && PixelFormat::hasAlpha(color->desc().Format);
     targetHasDepth_ = depthImage != nullptr;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "The render target cannot be drawn into");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        PH_LOG(ph::LogError) << "The render target cannot be drawn into";
+    }
 }
 
 void GLDevice::onRenderTargetChanged() {

@@ -2,8 +2,7 @@
 #include "compat/d3d8/GLContext.h"
 #include "compat/d3d8/GLDevice.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,20 +37,17 @@ public:
         if (DeviceType != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
         HWND hwnd = pp->hDeviceWindow ? pp->hDeviceWindow : hFocusWindow;
         GLWindow window = lookUpGLWindow(hwnd);
-        log4cplus::Logger log = log4cplus::Logger::getRoot();
         if (!window.window || !window.context) {
-            LOG4CPLUS_ERROR(log, "CreateDevice: the window has no OpenGL context");
+            PH_LOG(ph::LogError) << "CreateDevice: the window has no OpenGL context";
             return D3DERR_NOTAVAILABLE;
         }
         auto context = std::make_shared<GLContext>(hwnd, window);
         if (!context->makeCurrent()) {
-            LOG4CPLUS_ERROR(log, "CreateDevice: cannot make the OpenGL context current: "
-                                     << SDL_GetError());
+            PH_LOG(ph::LogError) << "CreateDevice: cannot make the OpenGL context current: " << SDL_GetError();
             return D3DERR_NOTAVAILABLE;
         }
         if (epoxy_gl_version() < 33) {
-            LOG4CPLUS_ERROR(log, "CreateDevice: OpenGL 3.3 is needed, the context has "
-                                     << epoxy_gl_version() / 10 << "." << epoxy_gl_version() % 10);
+            PH_LOG(ph::LogError) << "CreateDevice: OpenGL 3.3 is needed, the context has " << epoxy_gl_version() / 10 << "." << epoxy_gl_version() % 10;
             return D3DERR_NOTAVAILABLE;
         }
         return GLDevice::create(this, caps(), context, pp, ppDevice);

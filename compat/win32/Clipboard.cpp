@@ -1,5 +1,5 @@
-// The clipboard in text format over the SDL clipboard. SDL holds UTF-8; the program reads the
-// ANSI code page (Windows-1252), so the text is converted and what the code page lacks becomes '?'.
+// The clipboard in text format over the SDL clipboard. SDL holds UTF-8, and so does the program
+// (its text functions take UTF-8), so the text is handed over as it is.
 #include "compat/win32/Internals.h"
 #include "compat/win32/WindowManager.h"
 
@@ -26,47 +26,6 @@ public:
 ClipboardState& clipboard() {
     static ClipboardState c;
     return c;
-}
-
-std::string utf8ToAnsi(const char* s) {
-    static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-                                      0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    std::string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        unsigned c = *p;
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0) {
-            out += '?';
-            ++p;
-            continue;
-        }
-        c = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        ++p;
-        bool bad = false;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                bad = true;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-        }
-        if (bad) {
-            out += '?';
-            continue;
-        }
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i)
-            if (high[i] && high[i] == c) mapped = static_cast<char>(0x80 + i);
-        out += mapped;
-    }
-    return out;
 }
 
 }  // namespace
@@ -118,7 +77,7 @@ HANDLE GetClipboardData(UINT format) {
     char* text = SDL_GetClipboardText();
     if (!text) return nullptr;
     auto block = std::make_unique<GlobalBlock>();
-    block->bytes = compat::win32::utf8ToAnsi(text);
+    block->bytes = text;
     SDL_free(text);
     // The clipboard owns the block; it stays valid until the clipboard is read again.
     clipboard().text = std::move(block);

@@ -3,8 +3,7 @@
 #include "compat/win32/Internals.h"
 #include "compat/win32/RegistryStore.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -102,7 +101,8 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID value, UINT winIni) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (!path.empty() && !applyWallpaper(path))
-        LOG4CPLUS_WARN(log4cplus::Logger::getRoot(), "SystemParametersInfoA: the desktop did not take the wallpaper " << path);
+    if (!path.empty() && !applyWallpaper(path)) {
+        PH_LOG(ph::LogWarning) << "SystemParametersInfoA: the desktop did not take the wallpaper " << path;
+    }
     return TRUE;
 }

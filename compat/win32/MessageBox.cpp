@@ -1,5 +1,7 @@
-// Message boxes: an SDL message box where a display exists; headless, the caption and text go
-// to standard error and the call returns at once, so that nothing ever waits for a person.
+// Message boxes: an SDL message box where a display exists; headless, the call returns at once,
+// so that nothing ever waits for a person. The caption and text go to standard error as well in
+// both cases: a message shown while the program fails to start stays readable where it was
+// started from.
 #include "compat/win32/Internals.h"
 #include "compat/win32/WindowManager.h"
 
@@ -32,6 +34,8 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
     }
     const char* shownCaption = caption ? caption : "Error";
     const char* shownText = text ? text : "";
+    std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
+    std::fflush(stderr);
     if (!compat::win32::headless()) {
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         switch (type & 0xF0u) {
@@ -42,9 +46,7 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
         SDL_Window* parent = compat::win32::sdlWindowOf(hwnd);
         const std::string c = compat::win32::WindowManager::toUtf8(shownCaption);
         const std::string t = compat::win32::WindowManager::toUtf8(shownText);
-        if (SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), parent) == 0) return IDOK;
+        SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), parent);
     }
-    std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
-    std::fflush(stderr);
     return IDOK;
 }

@@ -2,8 +2,7 @@
 // without a shell. Anything else is refused, so content cannot make the program run commands.
 #include "compat/win32/Internals.h"
 
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,20 +33,18 @@ HINSTANCE result(INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); }
 }  // namespace
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, INT) {
-    auto logger = log4cplus::Logger::getRoot();
     if (operation && strcasecmp(operation, "open") != 0) {
-        LOG4CPLUS_ERROR(logger, "ShellExecuteA: operation \"" << operation << "\" refused");
+        PH_LOG(ph::LogError) << "ShellExecuteA: operation \"" << operation << "\" refused";
         return result(SE_ERR_NOASSOC);
     }
     const std::string url = trimmed(file);
     if (!isWebAddress(url)) {
-        LOG4CPLUS_ERROR(logger, "ShellExecuteA: only http and https addresses are opened; refused \""
-                                    << (file ? file : "") << "\"");
+        PH_LOG(ph::LogError) << "ShellExecuteA: only http and https addresses are opened; refused \"" << (file ? file : "") << "\"";
         return result(SE_ERR_ACCESSDENIED);
     }
     const pid_t pid = compat::win32::spawnProgram("xdg-open", {"xdg-open", url}, true, nullptr, nullptr);
     if (pid < 0) {
-        LOG4CPLUS_ERROR(logger, "ShellExecuteA: cannot start xdg-open for \"" << url << "\": " << std::strerror(errno));
+        PH_LOG(ph::LogError) << "ShellExecuteA: cannot start xdg-open for \"" << url << "\": " << std::strerror(errno);
         return result(SE_ERR_FNF);
     }
     compat::win32::reapInBackground(pid);

@@ -4,8 +4,7 @@
 #include "compat/win32/SdlBridge.h"
 
 #include <epoxy/gl.h>
-#include <log4cplus/logger.h>
-#include <log4cplus/loggingmacros.h>
+#include "platform/LogRecord.h"
 
 #include <algorithm>
 #include <map>
@@ -18,8 +17,6 @@ namespace {
 constexpr int kDialogFrame = 3;
 constexpr int kBorder = 1;
 constexpr int kCaption = 23;
-
-log4cplus::Logger logger() { return log4cplus::Logger::getRoot(); }
 
 HBRUSH__ blackBrush{false, 0.0f, 0.0f, 0.0f};
 HBRUSH__ hollowBrush{true, 0.0f, 0.0f, 0.0f};
@@ -43,13 +40,20 @@ bool WindowManager::ensureVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     const bool fresh = !SDL_WasInit(SDL_INIT_VIDEO);
     if (fresh && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        LOG4CPLUS_ERROR(logger(), "Win32 layer: cannot start SDL video: " << SDL_GetError());
+        // Every call that needs the display asks again; the log says it once.
+        const std::string error = SDL_GetError();
+        if (error != videoError_) {
+            PH_LOG(ph::LogError) << "Win32 layer: cannot start SDL video: " << error;
+            videoError_ = error;
+        }
         return false;
     }
+    videoError_.clear();
     // The GL driver stays loaded for the whole run: windows come and go (a display-mode switch,
     // the tests), and reloading the driver for each would cost time and drop its state.
-    if ((fresh || !videoReady_) && SDL_GL_LoadLibrary(nullptr) != 0)
-        LOG4CPLUS_WARN(logger(), "Win32 layer: no OpenGL library: " << SDL_GetError());
+    if ((fresh || !videoReady_) && SDL_GL_LoadLibrary(nullptr) != 0) {
+        PH_LOG(ph::LogWarning) << "Win32 layer: no OpenGL library: " << SDL_GetError();
+    }
     if (!videoReady_) {
         // Characters come from ToAscii; SDL's text input (and an input method behind it) would
         // only hold back key events.
@@ -165,14 +169,13 @@ HWND WindowManager::create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
         sdl = SDL_CreateWindow(utf8Title.c_str(), cx, cy, cw, ch, flags);
     }
     if (!sdl) {
-        LOG4CPLUS_ERROR(logger(), "Win32 layer: cannot create the window: " << SDL_GetError());
+        PH_LOG(ph::LogError) << "Win32 layer: cannot create the window: " << SDL_GetError();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     SDL_GLContext gl = SDL_GL_CreateContext(sdl);
     if (!gl) {
-        LOG4CPLUS_ERROR(logger(),
-                        "Win32 layer: cannot create an OpenGL 3.3 core context: " << SDL_GetError());
+        PH_LOG(ph::LogError) << "Win32 layer: cannot create an OpenGL 3.3 core context: " << SDL_GetError();
         SDL_DestroyWindow(sdl);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -369,26 +372,46 @@ void WindowManager::setActive(HWND hwnd, bool active) {
                  reinterpret_cast<LPARAM>(other));
 }
 
-std::string WindowManager::toUtf8(const char* ansi) {
-    // Windows-1252, the code page of the program's texts.
-    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+std::string WindowManager::toUtf8(const char* text) {
+    // The program's texts (the localised ones among them) are UTF-8 already. Bytes that do not
+    // form a valid UTF-8 character each become U+FFFD, since SDL takes valid UTF-8 only.
     std::string out;
-    if (!ansi) return out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(ansi); *p; ++p) {
-        unsigned c = *p;
-        if (c >= 0x80 && c < 0xA0) c = high[c - 0x80];
+    if (!text) return out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        const unsigned c = *p;
+        int extra = 0;
+        unsigned minimum = 0;
         if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            ++p;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            minimum = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            minimum = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            minimum = 0x10000;
         } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            extra = -1;
+        }
+        unsigned code = extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        int taken = 0;
+        while (extra > 0 && taken < extra && (p[1 + taken] & 0xC0) == 0x80) {
+            code = (code << 6) | (p[1 + taken] & 0x3F);
+            ++taken;
+        }
+        const bool valid = extra > 0 && taken == extra && code >= minimum && code <= 0x10FFFF &&
+                           !(code >= 0xD800 && code <= 0xDFFF);
+        if (valid) {
+            out.append(reinterpret_cast<const char*>(p), size_t(extra) + 1);
+            p += extra + 1;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++p;
         }
     }
     return out;

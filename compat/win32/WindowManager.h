@@ -102,7 +102,9 @@ public:
     // Activation as Windows reports it: WM_ACTIVATE only on a change.
     void setActive(HWND hwnd, bool active);
 
-    static std::string toUtf8(const char* ansi);
+    // The text of an A-function as SDL takes it: UTF-8, each byte that is not part of a valid
+    // UTF-8 character replaced by U+FFFD.
+    static std::string toUtf8(const char* text);
 
 private:
     WindowManager() = default;
@@ -118,6 +120,7 @@ private:
     std::vector<HWND> windows_;
     HWND focus_ = nullptr;
     bool videoReady_ = false;  // our part of the set-up is done
+    std::string videoError_;   // the last failure to start SDL video, logged once
     ATOM nextAtom_ = 0xC000;
 };
 

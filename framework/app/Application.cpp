@@ -31,27 +31,6 @@ ph::Vector<float> getMousePosition()
     return ph::Vector<float>(application->mouseX, application->mouseY);
 }
 
-// ---- responder links ---------------------------------------------------------------------------
-
-ResponderLink& ResponderLink::operator=(Responder* newResponder)
-{
-    responder = newResponder;
-    Object* asObject = newResponder ? dynamic_cast<Object*>(newResponder) : nullptr;
-    object = asObject;
-    isObject = asObject != nullptr;
-    return *this;
-}
-
-Responder* ResponderLink::get() const
-{
-    if (!responder)
-        return nullptr;
-    // A scene object that has died reads as no responder.
-    if (isObject && object.get() == nullptr)
-        return nullptr;
-    return responder;
-}
-
 namespace {
 
 // Retains a responder that is reference counted for the length of a call into it.
@@ -163,9 +142,13 @@ Application::~Application()
 bool Application::init()
 {
     ph::AutoreleasePool pool;
+    startupErrorMark = ph::errorRecordCount();
     GE_Impl* ge = engine;
     if (!ge) {
+        if (!userDataPath.empty())
+            ph::setLogFilePath(ph::resolvePath(userDataPath + "Log.log"));
         PH_LOG(ph::LogInfo) << "system initialization failed.";
+        noteStartupFailure("system initialization failed.");
         return false;
     }
 
@@ -180,8 +163,8 @@ bool Application::init()
     if (userDataPath.empty())
         userDataPath = baseDirectory;
     // The log file is opened by the logging library, which needs the path in the form of the
-    // host system.
-    ph::logFilePath = ph::resolvePath(userDataPath + "Log.log");
+    // host system. What the program logged before it knew the folder goes to the top of it.
+    ph::setLogFilePath(ph::resolvePath(userDataPath + "Log.log"));
 
     systemScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     systemScreenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -223,6 +206,7 @@ bool Application::init()
     }
     if (!createRenderer()) {
         PH_LOG(ph::LogInfo) << "renderer creation failed.";
+        noteStartupFailure("renderer creation failed.");
         return false;
     }
     PH_LOG(ph::LogInfo) << "system initialization successful.";
@@ -592,6 +576,17 @@ void Application::mouseMovedTo()
 void Application::refreshSystemCursor()
 {
     POINT pt = {};
+    // Over the window, the pointer is where the window's last mouse message put it: a global
+    // query can lag behind moves that another program made (a remote desktop, a test driver),
+    // and putting the pointer "back" there would make it jump away under the player's hand.
+    GE_Impl* ge = application ? application->engine : nullptr;
+    if (ge && ge->hwnd && ge->Input_IsMouseInside()) {
+        pt.x = static_cast<LONG>(ge->mouseX);
+        pt.y = static_cast<LONG>(ge->mouseY);
+        if (ClientToScreen(ge->hwnd, &pt))
+            SetCursorPos(pt.x, pt.y);
+        return;
+    }
     if (GetCursorPos(&pt))
         SetCursorPos(pt.x, pt.y);
 }
@@ -640,6 +635,11 @@ void Application::SetCursorVisible(bool on)
         appFlags |= CursorVisible;
     else
         appFlags &= ~CursorVisible;
+}
+
+Cursor* Application::getCursorByName(const ph::string&) const
+{
+    return nullptr;
 }
 
 void Application::setCursor(Cursor* newCursor)

@@ -35,25 +35,6 @@ namespace wf {
 class Cursor;
 class InputEvent;
 
-// A responder reference that never dangles: a responder that is a scene object is held weakly
-// and reads as null once the object is gone; any other responder (the application itself) is
-// held as a plain pointer.
-class ResponderLink {
-public:
-    ResponderLink() = default;
-    ResponderLink(Responder* responder) { *this = responder; }
-    ResponderLink& operator=(Responder* responder);
-
-    Responder* get() const;
-    operator Responder*() const { return get(); }
-    Responder* operator->() const { return get(); }
-
-private:
-    Responder* responder = nullptr;
-    WeakPointer<Object> object;  // set when the responder is a scene object
-    bool isObject = false;
-};
-
 class Application : public CompositeObject, public RunLoopDelegate, public Responder, public ApplicationWin32 {
 public:
     enum : std::uint32_t {
@@ -133,6 +114,9 @@ public:
     void SetCursorVisible(bool on);
     void setCursor(Cursor* newCursor);
     Cursor* getCursor() const { return cursor.get(); }
+    // The cursor registered under that name, or null; no reference is added. The framework has
+    // no cursor registry of its own: the game's application answers (GUI hover cursors ask).
+    virtual Cursor* getCursorByName(const ph::string& name) const;
     void autohideCursor();
     void restoreCursor();
 

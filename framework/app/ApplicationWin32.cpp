@@ -52,6 +52,7 @@ ApplicationWin32::ApplicationWin32()
     instance = GetModuleHandleA(nullptr);
     keyboardHook = SetWindowsHookExA(WH_KEYBOARD_LL, &ApplicationWin32::keyboardHookProc, instance, 0);
     theShell = this;
+    startupErrorMark = ph::errorRecordCount();
 }
 
 ApplicationWin32::~ApplicationWin32()
@@ -71,11 +72,24 @@ ApplicationWin32* ApplicationWin32::shell()
 
 // ---- window set-up ---------------------------------------------------------------------------
 
+void ApplicationWin32::noteStartupFailure(const ph::string& step)
+{
+    ph::string reason = step;
+    if (ph::errorRecordCount() != startupErrorMark) {
+        const ph::string detail = ph::lastErrorText();
+        if (!detail.empty())
+            reason += " (" + detail + ")";
+    }
+    startupFailure = reason;
+    PH_LOG(ph::LogError) << "Start-up failed: " << reason;
+}
+
 bool ApplicationWin32::init()
 {
     GE_Impl* ge = engine;
     if (!ge) {
         PH_LOG(ph::LogInfo) << "Can't create window";
+        noteStartupFailure("Can't create window");
         return false;
     }
 
@@ -112,6 +126,7 @@ bool ApplicationWin32::init()
     wc.lpszClassName = windowClassName;
     if (!RegisterClassA(&wc)) {
         PH_LOG(ph::LogInfo) << "Can't register window class";
+        noteStartupFailure("Can't register window class");
         return false;
     }
 
@@ -144,6 +159,7 @@ bool ApplicationWin32::init()
     }
     if (!window) {
         PH_LOG(ph::LogInfo) << "Can't create window";
+        noteStartupFailure("Can't create window");
         // A later start-up in the same process registers the class again.
         UnregisterClassA(windowClassName, instance);
         return false;
@@ -162,6 +178,9 @@ bool ApplicationWin32::init()
     ge->Input_Prepare();
 
     if (!ge->Gfx_CreateDevice()) {
+        // The engine keeps its own text of what went wrong; its log is never written.
+        const char* engineText = ge->System_GetErrorText();
+        noteStartupFailure(engineText && *engineText ? engineText : "Can't create the Direct3D device");
         // Finishing destroys the window and unregisters the class.
         ge->System_Finish();
         window = nullptr;

@@ -23,7 +23,8 @@ public:
     ~ApplicationWin32() override;
 
     // The window set-up; false (after an info record) when the class, the window or the device
-    // cannot be made.
+    // cannot be made. A failure also writes an error record with its reason, which
+    // startupFailure keeps.
     bool init() override;
     HWND getWindowHandle() override { return window; }
     void openURL(const ph::string& url) override;
@@ -57,6 +58,18 @@ public:
     // The application's engine, not owned; null before the application has one and while it
     // gives it back.
     GE_Impl* engine = nullptr;
+    // Why the start-up failed, for the player (the step and what the layers said about it);
+    // empty while nothing has failed.
+    ph::string startupFailure;
+
+protected:
+    // Records a failed start-up step: startupFailure becomes the step's text followed by the
+    // latest error record written since startupErrorMark, and the error record
+    // "Start-up failed: " + that text is written.
+    void noteStartupFailure(const ph::string& step);
+    // The number of error records (ph::errorRecordCount) when the start-up began: the
+    // constructor and the application's init set it.
+    unsigned long startupErrorMark = 0;
 };
 
 // Writes the info record "Displaying system message <caption> : <text>" and shows a warning

@@ -83,6 +83,25 @@ ph::string trimBlanks(const ph::string& text)
     return text.substr(begin, end - begin);
 }
 
+// At most maxLength bytes of the text, cut before a UTF-8 continuation byte.
+std::size_t cutPoint(const ph::string& text, std::size_t maxLength)
+{
+    if (text.size() <= maxLength)
+        return text.size();
+    std::size_t cut = maxLength;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+// An output line as the console keeps it: a line longer than it can show is cut.
+ph::string fittedLine(const ph::string& line)
+{
+    if (line.size() <= Console::maxLineLength)
+        return line;
+    return line.substr(0, cutPoint(line, Console::maxLineLength)) + "...";
+}
+
 bool startsWith(const ph::string& text, const ph::string& prefix)
 {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -170,8 +189,20 @@ void ShowConsole()
 
 void Console::print(const ph::string& text)
 {
+    drainPending();
+    printNow(text);
+}
+
+void Console::drainPending()
+{
+    for (const std::string& message : ConsoleAppender::takePending())
+        printNow(message);
+}
+
+void Console::printNow(const ph::string& text)
+{
     for (const ph::string& piece : ph::split(text, "\n"))
-        outputLines.push_front(piece);
+        outputLines.push_front(fittedLine(piece));
     while (outputLines.size() > maxOutputLines)
         outputLines.pop_back();
 }
@@ -378,6 +409,7 @@ bool Console::blockingFrameCallback()
 
 void Console::draw()
 {
+    drainPending();
     if (!pr::resourceCache)
         return;
     pr::Font* font = pr::resourceCache->getFont("SystemFont");
@@ -415,7 +447,15 @@ void Console::draw()
         ++k;
     }
     font->setColor(0xFFFFFFFFu);
-    const ph::string prompt = "> " + inputLine + "_";
+    // A pasted text may be any length; the end of it, where the player types, is what shows.
+    ph::string shownInput = inputLine;
+    if (shownInput.size() > maxLineLength) {
+        std::size_t from = shownInput.size() - maxLineLength;
+        while (from < shownInput.size() && (static_cast<unsigned char>(shownInput[from]) & 0xC0) == 0x80)
+            ++from;
+        shownInput = "..." + shownInput.substr(from);
+    }
+    const ph::string prompt = "> " + shownInput + "_";
     font->render(x + 10.0f, y + 200.0f, pr::Font::AlignLeft, prompt.c_str());
     font->scale = savedScale;
     font->setColor(savedColor);

@@ -30,6 +30,10 @@ public:
         ExecutionBlocked = 0x1,  // BlockExecution waits for "y"
     };
     static constexpr std::size_t maxOutputLines = 25;
+    // Bytes of a line that the console keeps and draws, more than a line of the screen holds;
+    // a longer line is cut (at a character boundary) and ends in "...". The log keeps the
+    // whole text.
+    static constexpr std::size_t maxLineLength = 512;
 
     // The console; made on the first call (hidden, paused, order 1000, its appender added to
     // the root logger).
@@ -39,8 +43,11 @@ public:
 
     ~Console() override;
 
-    // Adds each "\n"-separated piece as the newest output line, keeping the newest 25.
+    // Adds each "\n"-separated piece as the newest output line (cut to maxLineLength),
+    // keeping the newest 25. Messages other threads have logged come first.
     void print(const ph::string& text);
+    // Prints the messages that other threads have logged meanwhile (main thread only).
+    void drainPending();
     void Log(const ph::string& text) { print(text); }
     // A name offered by Tab completion (registered once).
     void RegisterCommand(const ph::string& commandName);
@@ -66,12 +73,13 @@ public:
     std::uint32_t consoleFlags = 0;
     ph::string inputLine;
     std::vector<ph::string> history;        // oldest first
-    std::deque<ph::string> outputLines;     // newest first
+    std::deque<ph::string> outputLines;     // newest first, each at most maxLineLength + 3 bytes
     std::vector<ph::string> commandNames;   // in registration order
     std::size_t historyCursor = 0;
 
 private:
     Console();
+    void printNow(const ph::string& text);
 };
 
 // Shows the console, runs its Go and lets the application choose the key responder again.

@@ -2,6 +2,25 @@
 
 namespace wf {
 
+ResponderLink& ResponderLink::operator=(Responder* responder)
+{
+    target = responder;
+    if (!responder) {
+        token.reset();
+        return *this;
+    }
+    if (!responder->responderToken)
+        responder->responderToken = ph::adopt(new LifeToken);
+    token = responder->responderToken;
+    return *this;
+}
+
+Responder::~Responder()
+{
+    if (responderToken)
+        responderToken->alive = false;
+}
+
 bool Responder::mouseDown(const InputEvent&) { return false; }
 bool Responder::mouseUp(const InputEvent&) { return false; }
 bool Responder::rightMouseDown(const InputEvent&) { return false; }

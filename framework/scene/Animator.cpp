@@ -227,7 +227,10 @@ void Animator::advance(float dt)
 void Animator::seek(float time)
 {
     float t = time > 0.0f ? time : 0.0f;  // also NaN -> 0
-    if ((mode & Loop) && duration > 0.0f) {
+    if (std::isinf(t)) {
+        // No remainder exists: an endless time goes to the end, whatever the mode.
+        t = duration;
+    } else if ((mode & Loop) && duration > 0.0f) {
         // Same result as subtracting the duration while t exceeds it, without the loop: an
         // exact multiple ends on the duration itself, not on 0.
         if (t > duration) {

@@ -4,6 +4,8 @@
 #include "render/RenderContext.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace wf {
 
@@ -116,17 +118,52 @@ void CompositionSequence::Rewind(bool toEnd)
 
 void CompositionSequence::Rewind(float time)
 {
+    // Infinity and NaN name no point of the timeline; they mean its end.
+    if (std::isnan(time) || time == std::numeric_limits<float>::infinity()) {
+        rewindToEnd();
+        return;
+    }
     CompositionElement::Rewind(time);
     float t = time;
     if (effector && (effector->animatorFlags & Animator::HasLifeTime))
         t -= effector->lifeStart;
     t = std::max(t, 0.0f);
-    if ((sequenceFlags & Flag::Timed) && duration > 0.0f) {
-        while (t > duration)
-            t -= duration;
+    if ((sequenceFlags & Flag::Timed) && duration > 0.0f && t > duration) {
+        // The remainder of taking the duration off while the time exceeds it, without a loop
+        // whose length grows with the time: an exact multiple ends on the duration itself.
+        float r = std::fmod(t, duration);
+        if (r == 0.0f)
+            r = duration;
+        t = r;
     }
     currentTime = t;
     RewindChildren(t);
+}
+
+void CompositionSequence::rewindToEnd()
+{
+    CompositionElement::Rewind(effector ? effector->duration : 0.0f);
+    if ((sequenceFlags & Flag::Timed) && duration > 0.0f) {
+        currentTime = duration;
+        RewindChildren(duration);
+        return;
+    }
+    // Untimed: every child goes to its own end, and the sequence's time is the latest of them.
+    float end = 0.0f;
+    forEachChild([&end](Object* child) {
+        if (auto* sequence = dynamic_cast<CompositionSequence*>(child)) {
+            sequence->rewindToEnd();
+            float childEnd = sequence->currentTime;
+            if (sequence->effector && (sequence->effector->animatorFlags & Animator::HasLifeTime))
+                childEnd += sequence->effector->lifeStart;
+            end = std::max(end, childEnd);
+        } else if (auto* element = dynamic_cast<CompositionElement*>(child)) {
+            const float childEnd = element->effector ? element->effector->duration : 0.0f;
+            element->Rewind(childEnd);
+            end = std::max(end, childEnd);
+        }
+    });
+    currentTime = end;
 }
 
 void CompositionSequence::runEndAction()

@@ -55,7 +55,9 @@ public:
     void SetBlendColor(unsigned long argb) override;
     void Rewind(bool toEnd) override;
     // The time is taken relative to the effector's life window and wrapped into the duration
-    // of a timed run before the children are rewound to it.
+    // of a timed run (as a remainder, so any time takes the same few steps) before the children
+    // are rewound to it. Infinity and NaN rewind to the end: the duration of a timed run, else
+    // each child's own end.
     void Rewind(float time) override;
 
     // Rewinds to 0 and runs. A frozen sequence stays frozen (at its start) until Resume.
@@ -104,6 +106,7 @@ public:
     ph::Pointer<InvocationArg<CompositionSequence*>> endAction;
 
 private:
+    void rewindToEnd();
     void setFlag(std::uint32_t flag, bool on);
     void runEndAction();
     template <class F>

@@ -252,11 +252,29 @@ TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
     pause(0.5);
     xdotool("key space");
     EXPECT_TRUE(outputHas("second screen closed", 10)) << readFile(game.out);
+    // C opens and closes the credits, which the program fills; the menu's Message button shows
+    // the game's message screen, which Escape closes.
+    pause(0.5);
+    xdotool("key c");
+    EXPECT_TRUE(outputHas("credits filled true with 77 lines", 10)) << readFile(game.out);
+    pause(0.5);
+    xdotool("key c");
+    EXPECT_TRUE(outputHas("credits closed", 10)) << readFile(game.out);
+    pause(0.5);
+    xdotool("mousemove --window " + id + " 607 216");
+    pause(1.0);
+    xdotool("click 1");
+    EXPECT_TRUE(outputHas("message box shown", 10)) << readFile(game.out);
+    pause(0.5);
+    xdotool("key Escape");
+    EXPECT_TRUE(outputHas("message box closed", 10)) << readFile(game.out);
     pause(0.5);
     xdotool("key Escape");
     const int code = gametest::wait(game, 30);
     EXPECT_EQ(code, 0) << readFile(game.err);
     EXPECT_NE(readFile(game.out).find("demo exiting"), std::string::npos);
+    // The visit was counted in the player's profile.
+    EXPECT_NE(readFile(game.out).find("profile saved: 1 visits"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "framework/app/InputEvent.h"
 #include "framework/app/ScriptHost.h"
 #include "game/HalvexApp.h"
+#include "game/SimpleLabel.h"
+#include "framework/gui/TextField.h"
 #include "game/ScriptRegistration.h"
 #include "game_framework/Screen.h"
 #include "game_framework/ScreenStack.h"
@@ -121,14 +123,56 @@ TEST_F(HalvexAppTest, MessagesUseTheScriptsScreenOnceTheScriptsHaveStarted)
         EXPECT_TRUE(below->IsPaused());
         EXPECT_EQ(app->getGameScreen(), below);
     }
-    // The stack keeps the message screen after the pool that made it.
+    // The stack keeps the message screen after the pool that made it, with its script part:
+    // its script methods still answer after a full garbage collection.
     EXPECT_EQ(app->getMainScreenStack()->Top()->GetName(), "plain");
     EXPECT_EQ(app->getMainScreenStack()->size(), 2u);
+    run("function Plain:onKeyDown(key) note('plain key ' .. key) return true end");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    app->updateKeyResponder();
+    wf::InputEvent escape(wf::InputEvent::KeyDown, 0, 0, 27);
+    app->handleEvent(app->runLoop.get(), &escape);
+    EXPECT_EQ(calls(), "message screen,plain key 27");
 
     // No screen from the script: nothing happens.
     run("function MessageBoxScreen() return nil end");
     app->DisplayMessage("caption", "text");
     EXPECT_EQ(app->getMainScreenStack()->size(), 2u);
+}
+
+TEST_F(HalvexAppTest, TheMessageScreenGetsTheCaptionInItsLabelAndTheTextInItsTextField)
+{
+    run("class 'Box' (Screen)\n"
+        "function Box:__init()\n"
+        "  Screen.__init(self, 'box')\n"
+        "  local frame = CreateSimplePanelSolid('frame', 400, 200, 0, 0, 0, 200)\n"
+        "  self:Add(frame)\n"
+        "  frame:Add(CreateSimpleLabel('lblTitle'))\n"
+        "  local body = CreateTextField() body.name = 'lblText' frame:Add(body)\n"
+        "end\n"
+        "function MessageBoxScreen() return CreateScreen('Box') end");
+    app->gameFlags |= HalvexApp::ScriptStarted;
+    app->DisplayMessage("Display", "The window cannot leave full screen");
+    gf::Screen* shown = app->getMainScreenStack()->Top();
+    ASSERT_NE(shown, nullptr);
+    auto* title = dynamic_cast<SimpleLabel*>(shown->GetChildByName("lblTitle", true));
+    auto* text = dynamic_cast<wf::TextField*>(shown->GetChildByName("lblText", true));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(title->GetText(), "Display");
+    EXPECT_EQ(text->GetText(), "The window cannot leave full screen");
+
+    // Named children of other kinds are left alone.
+    run("function Box:__init()\n"
+        "  Screen.__init(self, 'box')\n"
+        "  local t = CreateTextField() t.name = 'lblTitle' self:Add(t)\n"
+        "  self:Add(CreateSimpleLabel('lblText'))\n"
+        "end");
+    app->DisplayMessage("Other", "text");
+    shown = app->getMainScreenStack()->Top();
+    EXPECT_EQ(dynamic_cast<wf::TextField*>(shown->GetChildByName("lblTitle", true))->GetText(), "");
+    EXPECT_EQ(dynamic_cast<SimpleLabel*>(shown->GetChildByName("lblText", true))->GetText(), "lblText");
 }
 
 }  // namespace

@@ -61,24 +61,25 @@ protected:
         record = temp.path / "opened.txt";
     }
 
-    gametest::Result start(const std::vector<std::string>& args)
+    gametest::Result start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
     {
         const char* path = std::getenv("PATH");
-        const std::vector<std::string> env = {
+        std::vector<std::string> env = {
             "HOME=" + home.string(),
             "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
             "XDG_CONFIG_HOME=" + (home / ".config").string(),
             "PATH=" + (temp.path / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
             "XDG_OPEN_RECORD=" + record.string(),
         };
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         // From the temporary root, not the game folder: the program finds its files itself.
         return gametest::run((game / "halvex").string(), args, temp.path, env, temp.path / ("run" + std::to_string(runs++)));
     }
 
     fs::path userFolder() const { return home / ".local" / "share" / "Dovrane" / "Quillmere - Tarnwick"; }
-    // The log file starts with the first error record of a run: in the program folder when that
-    // comes before the per-user folder exists.
-    std::string log() const { return readFile(userFolder() / "Log.log") + readFile(game / "Log.log"); }
+    // The log file starts with the first error record of a run, in the per-user folder (in the
+    // program folder only when the program ends before it knows that folder).
+    std::string log() const { return readFile(userFolder() / "Log.log"); }
 
     // The lines the recording opener wrote, waiting a while for the opener to run.
     std::string opened(double seconds)
@@ -107,6 +108,44 @@ TEST_F(StartupTest, WithoutPlayUrlTheProgramShowsTheMessageAndEndsWithOne)
         << r.err;
     EXPECT_EQ(r.out.find("MAIN"), std::string::npos);
     EXPECT_FALSE(fs::exists(userFolder()));
+    // The per-user folder is never known on this path: the log stays beside the program.
+    EXPECT_NE(readFile(game / "Log.log").find("file not found"), std::string::npos);
+}
+
+TEST_F(StartupTest, AStartUpWithoutWindowOrDeviceSaysWhyAndEndsWithTwo)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no display", {"SDL_VIDEODRIVER=nosuchdriver"}, "cannot start SDL video"},
+        {"no OpenGL 3.3", {"SDL_VIDEODRIVER=offscreen", "MESA_GL_VERSION_OVERRIDE=3.0"}, "OpenGL 3.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(userFolder());
+        const gametest::Result r = start({"-e", "print('CHUNK') error('early chunk error')"}, c.env);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.out.find("CHUNK"), std::string::npos);
+        EXPECT_EQ(r.out.find("MAIN"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("The game cannot start: Can't create window"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find((userFolder() / "Log.log").string()), std::string::npos) << r.err;
+        // The whole run's log is in the per-user folder, the records from before it was known
+        // (the chunk's error) first.
+        const std::string text = log();
+        const std::size_t started = text.find("[Log started]");
+        const std::size_t chunk = text.find("early chunk error");
+        const std::size_t failed = text.find("Start-up failed: Can't create window");
+        EXPECT_LT(started, text.find('\n')) << text;
+        ASSERT_NE(chunk, std::string::npos) << text;
+        ASSERT_NE(failed, std::string::npos) << text;
+        EXPECT_LT(chunk, failed);
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(game / "Log.log"));
+    }
 }
 
 TEST_F(StartupTest, EachStartOptionSetsItsGlobal)
@@ -152,6 +191,7 @@ TEST_F(StartupTest, TheExecuteChunkRunsWithTheClassesBeforeTheStartUpScript)
     EXPECT_EQ(failing.code, 0);
     EXPECT_NE(failing.out.find("START"), std::string::npos);
     EXPECT_NE(log().find("chunk failed"), std::string::npos);
+    EXPECT_FALSE(fs::exists(game / "Log.log"));
 }
 
 TEST_F(StartupTest, TheExitFunctionRunsAfterTheScreensHaveLeftAndTheStackIsGone)

@@ -74,6 +74,23 @@ TEST_F(ScreenTest, CreateObjectMakesAPassiveAutoreleasedChild)
     EXPECT_EQ(screen->FindFirstElementByString("nothing"), nullptr);
 }
 
+TEST_F(ScreenTest, ASpriteThatOutlivesItsScreenNoLongerLeadsToIt)
+{
+    // The screen's sprite moves under another parent, then the screen goes: the sprite's chain
+    // must end instead of leading into the freed screen.
+    ph::Pointer<wf::SpriteElement> sprite;
+    ph::Pointer<wf::Element> elsewhere = ph::adopt(new wf::Element());
+    {
+        ph::Pointer<PlainScreen> screen = ph::adopt(new PlainScreen("s"));
+        ph::AutoreleasePool pool;
+        sprite = screen->CreateObject("thing", nullptr, 0, 0, 0, 0, 1, 1);
+        elsewhere->Add(sprite.get());
+        ASSERT_EQ(sprite->nextResponder, static_cast<wf::Responder*>(screen.get()));
+    }
+    EXPECT_EQ(sprite->nextResponder, nullptr);
+    EXPECT_EQ(sprite->nextResponder.get(), nullptr);
+}
+
 TEST_F(ScreenTest, EnterAndLeaveCallTheScriptOncePerChange)
 {
     run("class 'S' (Screen)\n"

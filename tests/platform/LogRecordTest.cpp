@@ -101,6 +101,49 @@ TEST_F(LogRecordTest, LevelTableAndUntouchedGlobals)
     EXPECT_TRUE(log4cplus::Logger::getRoot().getAppender("Win32DebugLogger"));
 }
 
+TEST_F(LogRecordTest, AHeldLogStartsOnThePathSetLaterWithTheEarlierLines)
+{
+    const ph::string early = ph::logFilePath;
+    const ph::string final = folder / "user/Log.log";
+    phtest::makeFolder(folder / "user");
+    ph::holdLogFile();
+    PH_LOG(ph::LogError) << "before the folder was known";
+    EXPECT_FALSE(phtest::fileExists(early));
+    ph::setLogFilePath(final);
+    EXPECT_FALSE(ph::logFileHeld());
+    PH_LOG(ph::LogError) << "after";
+    auto lines = linesOf(final);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("[Log started]"), std::string::npos);
+    EXPECT_NE(lines[1].find("ERROR: before the folder was known"), std::string::npos);
+    EXPECT_NE(lines[2].find("ERROR: after"), std::string::npos);
+    EXPECT_FALSE(phtest::fileExists(early));
+
+    // Held lines whose file is never named are written to the path as it stands at the end.
+    ph::stopLogging();
+    ph::logFilePath = early;
+    ph::holdLogFile();
+    PH_LOG(ph::LogError) << "the program ended early";
+    EXPECT_FALSE(phtest::fileExists(early));
+    ph::stopLogging();
+    lines = linesOf(early);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("the program ended early"), std::string::npos);
+    ph::setLogFilePath(early);  // not held any more
+}
+
+TEST_F(LogRecordTest, ErrorRecordsAreCountedAndTheLatestKept)
+{
+    const unsigned long before = ph::errorRecordCount();
+    ph::logVerbosity = 2;
+    PH_LOG(ph::LogInfo) << "not an error";
+    EXPECT_EQ(ph::errorRecordCount(), before);
+    PH_LOG(ph::LogError) << "first " << 1;
+    PH_LOG(ph::LogError) << "second " << 2;
+    EXPECT_EQ(ph::errorRecordCount(), before + 2);
+    EXPECT_EQ(ph::lastErrorText(), "second 2");
+}
+
 TEST(DebugOutputAppenderTest, WritesToStandardErrorOnlyWhenSwitchedOn)
 {
     log4cplus::spi::InternalLoggingEvent event("root", log4cplus::ERROR_LOG_LEVEL, "boom", nullptr, -1);

@@ -1,14 +1,25 @@
 #include "script_api/AnimationHelpersScript.h"
+#include "script_api/AudioScript.h"
+#include "script_api/ButtonScript.h"
 #include "script_api/CompositeObjectScript.h"
 #include "script_api/CompositionElementScript.h"
 #include "script_api/CompositionSequenceScript.h"
+#include "script_api/CursorScript.h"
 #include "script_api/ElementScript.h"
+#include "script_api/GUIControlScript.h"
+#include "script_api/GUIElementScript.h"
 #include "script_api/GeometryScript.h"
+#include "script_api/ListViewScript.h"
+#include "script_api/MovieElementScript.h"
 #include "script_api/ObjectScript.h"
+#include "script_api/ProgressBarScript.h"
 #include "script_api/RenderClipperScript.h"
+#include "script_api/ScrollViewScript.h"
+#include "script_api/SliderScript.h"
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 #include "script_api/SplitStringScript.h"
+#include "script_api/TextFieldScript.h"
 
 #include "tests/script_api/ScriptFixture.h"
 
@@ -37,10 +48,23 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
     wf::bindAnimator(L);
     wf::bindCompositionElement(L);
     wf::bindCompositionSequence(L);
+    wf::bindAudioManager(L);
+    wf::bindSoundElement(L);
+    wf::bindVoiceElement(L);
+    wf::bindGUIElement(L);
+    wf::bindCursor(L);
+    wf::bindMovieElement(L);
     gf::bindDistortionMesh(L);
     gf::bindWaterMesh(L);
     wf::bindGeometry(L);
     wf::bindAnimationHelpers(L);
+    wf::bindGUIControl(L);
+    wf::bindScrollView(L);
+    wf::bindProgressBar(L);
+    wf::bindSlider(L);
+    wf::bindTextField(L);
+    wf::bindListView(L);
+    wf::bindButton(L);
     gf::bindPhysCloth(L);
     gf::bindPhysTree(L);
     registerSplitString(L);
@@ -59,6 +83,38 @@ TEST_F(RegistrationOrderTest, TheProgramsOrderGivesAWorkingScene)
         sequence:AddElement(CreateCompositionElement('missing'))
         sequence:SetClippingRect(0, 0, 10, 10)
         scene:Add(sequence)
+        local field = CreateTextField()
+        field:SetAttribute('Font size', 2)
+        field:SetClippingRect(0, 0, 10, 10)
+        field.text = 'typed'
+        scene:Add(field)
+        local list = CreateListView()
+        list:AddItem('row', 1)
+        local view = CreateScrollView()
+        view:SetContentView(list)
+        scene:Add(view)
+        local slider = CreateSlider()
+        slider.value = 2
+        assert(slider:GetProgress() == 1)
+        scene:Add(slider)
+        local button = wfButton('ok', '')
+        button:SetTitle('OK')
+        assert(button:GetCaption():GetText() == 'OK')
+        scene:Add(button)
+        button:Release()
+        assert(CreateCursorByTextureName('hand', 'missing'):GetAnimation() ~= nil)
+        local movie = CreateMovie()
+        scene:Add(movie)
+        movie:Release()
+        movie:PlayMovie('missing.ogv', '')
+        assert(not movie:IsPlaying() and movie:GetHitTestBoundsOnly())
+        local sound = CreateSound('missing')
+        sound:AttachTo(scene)
+        sound:Release()
+        assert(scene:GetChildByName('second', false) and GetAudioManager().soundVolume == 1)
+        local voice = VoiceElement('missing')
+        assert(not voice:IsPlaying() and LoadAmbient('a', 'missing.wav') == false)
+        voice:Release()
         local water = WaterMesh(Animation('missing'), 2, 2, 4, 1, 2):Autorelease()
         water:setDisplacement(0, 0, 1, 1)
         scene:Add(water)
@@ -79,6 +135,13 @@ TEST_F(RegistrationOrderTest, TheGameLayersClassesFollowTheirBasesInTheProgramsO
         assert(names:get(0) == 'slot')
         assert(IInputStream ~= nil and OutputStream ~= nil)
         assert(CreateProfileDeserializer('../outside') == nil)
+        local panel = CreateSimplePanelSolid('panel', 10, 10, 0, 0, 0, 255)
+        local button = CreateSimpleButton('button', 'missing')
+        panel:Add(button)
+        button:GetCaption():SetText('caption')
+        button:SetEffect('hover', PulsatingEffect(0.2, 1.0, 3, false))
+        assert(not button.suspended and button:GetCaption():GetText() == 'caption')
+        assert(button:IsEnabled() and button:GetChildByName('caption:button', false) ~= nil)
     )"));
 }
 

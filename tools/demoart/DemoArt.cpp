@@ -7,6 +7,9 @@
 //   spinner.png     8 frames of 64 x 64 side by side (an animation sheet)
 //   panel.png       the second screen's panel with its caption
 //   spark.png       16 x 16 soft dot (the benchmark's many sprites)
+//   controls_*.png and the others of controlPictures: the second screen's panel of controls
+//   gui/...         the main screen's menu, the message box and the credits' logo, and two
+//                   sounds in ../sounds (menuArt)
 //
 // The output depends only on the fonts, so every build draws the same pictures.
 
@@ -229,6 +232,63 @@ Image spark()
             image.blend(x, y, 1.0f, 1.0f, 1.0f, a * a);
         }
     return image;
+}
+
+// The second screen's panel of controls and the pictures of its controls.
+bool controlPictures(Typesetter& type, const std::string& folder)
+{
+    Image panel(720, 480);
+    roundedRect(panel, 0, 0, 720, 480, 24.0f, 0.08f, 0.10f, 0.18f, 0.94f);
+    roundedRect(panel, 6, 6, 714, 474, 20.0f, 0.20f, 0.30f, 0.55f, 0.30f);
+    type.caption(panel, "Controls", 360, 50, 32, true);
+    type.caption(panel, "Type a name and press Enter.  Up and Down scroll the list.", 360, 436, 16, false);
+    type.caption(panel, "Escape or Space goes back.", 360, 460, 16, false);
+    bool ok = writePng(panel, folder + "/controls_panel.png");
+
+    Image field(300, 36);
+    roundedRect(field, 0, 0, 300, 36, 6.0f, 0.70f, 0.80f, 1.00f, 0.90f);
+    roundedRect(field, 2, 2, 298, 34, 5.0f, 0.03f, 0.05f, 0.12f, 1.0f);
+    ok = writePng(field, folder + "/field.png") && ok;
+
+    Image list(240, 200);
+    roundedRect(list, 0, 0, 240, 200, 8.0f, 0.02f, 0.04f, 0.10f, 0.85f);
+    ok = writePng(list, folder + "/list_back.png") && ok;
+
+    // The bar's frame lies over the fill: an outline with a clear inside.
+    Image frame(320, 24);
+    roundedRect(frame, 0, 0, 320, 24, 8.0f, 0.85f, 0.90f, 1.00f, 1.0f);
+    for (int y = 3; y < 21; ++y)
+        for (int x = 3; x < 317; ++x)
+            frame.px[(static_cast<std::size_t>(y) * frame.w + x) * 4 + 3] = 0;
+    roundedRect(frame, 3, 3, 317, 21, 5.0f, 0.0f, 0.0f, 0.0f, 0.25f);
+    ok = writePng(frame, folder + "/bar_frame.png") && ok;
+
+    Image fill(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            fill.blend(x, y, 0.30f, 0.85f - y * 0.02f, 0.40f, 1.0f);
+    ok = writePng(fill, folder + "/bar_fill.png") && ok;
+
+    Image track(320, 24);
+    roundedRect(track, 0, 8, 320, 16, 4.0f, 0.55f, 0.62f, 0.80f, 1.0f);
+    ok = writePng(track, folder + "/slider_track.png") && ok;
+
+    Image knob(24, 32);
+    roundedRect(knob, 0, 0, 24, 32, 6.0f, 0.95f, 0.85f, 0.40f, 1.0f);
+    roundedRect(knob, 4, 4, 20, 28, 4.0f, 1.0f, 0.95f, 0.70f, 1.0f);
+    ok = writePng(knob, folder + "/knob.png") && ok;
+
+    // Four 200 x 56 frames stacked: normal, mouse over, pressed, disabled. The rounded corners
+    // are clear, so a click there misses the button.
+    const float states[4][3] = {{0.20f, 0.40f, 0.80f}, {0.35f, 0.60f, 1.00f}, {0.10f, 0.25f, 0.55f}, {0.35f, 0.35f, 0.38f}};
+    Image button(200, 224);
+    for (int i = 0; i < 4; ++i) {
+        const int top = i * 56;
+        roundedRect(button, 0, top, 200, top + 56, 18.0f, 0.9f, 0.95f, 1.0f, 1.0f);
+        roundedRect(button, 3, top + 3, 197, top + 53, 15.0f, states[i][0], states[i][1], states[i][2], 1.0f);
+    }
+    ok = writePng(button, folder + "/button.png") && ok;
+    return ok;
 }
 
 // ---- The effects screen ------------------------------------------------------------------------
@@ -530,6 +590,114 @@ bool worldArt(Typesetter& type, const std::string& folder)
     return writeLampPreset(particles + "/lamp.psi") && ok;
 }
 
+// The main screen's menu: a strip of four button frames (normal, pressed, hover, disabled),
+// the panel behind the buttons, the message box's frame and the credits' logo; and the
+// buttons' two sounds (short tones as 16-bit mono WAV files in the sounds folder beside the
+// textures folder).
+bool writeWav(const std::string& path, float frequency, float seconds, float volume)
+{
+    const int rate = 22050;
+    const int frames = static_cast<int>(seconds * rate);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f); };
+    auto u16 = [&](std::uint16_t v) { std::fputc(v & 0xFF, f); std::fputc(v >> 8, f); };
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + frames * 2);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(frames * 2);
+    for (int i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i) / rate;
+        const float envelope = std::min(1.0f, t * 200.0f) * (1.0f - t / seconds);
+        const float v = volume * envelope * std::sin(2.0f * 3.14159265f * frequency * t);
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767.0f))));
+    }
+    return std::fclose(f) == 0;
+}
+
+bool menuArt(Typesetter& type, const std::string& folder)
+{
+    const std::string gui = folder + "/gui";
+    std::filesystem::create_directories(gui + "/main_menu");
+    const int w = 140, h = 44;
+    Image strip(w, h * 4);
+    const float looks[4][3] = {{0.30f, 0.45f, 0.80f}, {0.18f, 0.28f, 0.55f}, {0.45f, 0.62f, 0.98f}, {0.35f, 0.35f, 0.38f}};
+    for (int band = 0; band < 4; ++band) {
+        const int top = band * h;
+        roundedRect(strip, 1, top + 1, w - 1, top + h - 1, 12.0f, 0.9f, 0.95f, 1.0f, band == 3 ? 0.3f : 0.8f);
+        roundedRect(strip, 3, top + 3, w - 3, top + h - 3, 10.0f, looks[band][0], looks[band][1], looks[band][2], 1.0f);
+    }
+    bool ok = writePng(strip, gui + "/button.png");
+
+    Image panel(720, 112);
+    roundedRect(panel, 0, 0, 720, 112, 18.0f, 0.06f, 0.08f, 0.16f, 0.85f);
+    roundedRect(panel, 4, 4, 716, 108, 15.0f, 0.25f, 0.35f, 0.65f, 0.30f);
+    ok = writePng(panel, gui + "/menu_panel.png") && ok;
+
+    Image box(520, 220);
+    roundedRect(box, 0, 0, 520, 220, 20.0f, 0.10f, 0.08f, 0.06f, 1.0f);
+    roundedRect(box, 5, 5, 515, 215, 16.0f, 0.75f, 0.55f, 0.25f, 0.35f);
+    ok = writePng(box, gui + "/message_box.png") && ok;
+
+    // Stretched over the whole screen behind the credits and the message box.
+    Image shade(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            shade.blend(x, y, 0.0f, 0.0f, 0.03f, 1.0f);
+    ok = writePng(shade, gui + "/shade.png") && ok;
+
+    Image logo(400, 110);
+    roundedRect(logo, 0, 0, 400, 110, 24.0f, 0.20f, 0.12f, 0.35f, 0.9f);
+    type.caption(logo, "HALVEX", 200, 70, 56, true);
+    ok = writePng(logo, gui + "/main_menu/Logo.png") && ok;
+
+    const std::string sounds = folder + "/../sounds";
+    std::filesystem::create_directories(sounds);
+    ok = writeWav(sounds + "/click.wav", 880.0f, 0.12f, 0.5f) && ok;
+    ok = writeWav(sounds + "/hover.wav", 1320.0f, 0.06f, 0.25f) && ok;
+    return ok;
+}
+
+// ---- The movie screen --------------------------------------------------------------------------
+
+// A dark room with a lit frame where the movie shows (640 x 480, centred at 512, 360).
+Image movieBackdrop()
+{
+    Image image(1024, 768);
+    for (int y = 0; y < image.h; ++y)
+        for (int x = 0; x < image.w; ++x) {
+            const float dx = (x - 512.0f) / 512.0f, dy = (y - 360.0f) / 384.0f;
+            const float glow = std::clamp(1.0f - 0.8f * (dx * dx + dy * dy), 0.0f, 1.0f);
+            image.blend(x, y, 0.04f + 0.10f * glow, 0.03f + 0.06f * glow, 0.06f + 0.12f * glow, 1.0f);
+        }
+    roundedRect(image, 180, 108, 844, 612, 14.0f, 0.55f, 0.45f, 0.30f, 1.0f);
+    roundedRect(image, 188, 116, 836, 604, 8.0f, 0.02f, 0.02f, 0.02f, 1.0f);
+    return image;
+}
+
+bool drawMoviePictures(Typesetter& type, const std::string& folder)
+{
+    bool ok = writePng(movieBackdrop(), folder + "/movie_backdrop.png");
+    ok = writePng(textBlock(type,
+                            {"P pauses and resumes the movie.  A click stops it.  Escape goes back.",
+                             "Console: volume  |  volume music 40  (sound, music, voice, ambient; 0 to 100)"},
+                            900, 20, false),
+                  folder + "/movie_help.png") &&
+         ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -566,7 +734,10 @@ int main(int argc, char** argv)
     type.caption(panel, "Click here or press Space to go back.", 300, 260, 20, false);
     ok = writePng(panel, folder + "/panel.png") && ok;
     ok = writePng(spark(), folder + "/spark.png") && ok;
+    ok = controlPictures(type, folder) && ok;
+    ok = menuArt(type, folder) && ok;
     ok = worldArt(type, folder) && ok;
     ok = drawEffectsPictures(type, folder) && ok;
+    ok = drawMoviePictures(type, folder) && ok;
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 -- The demo game: a scripted screen with sprites, animators, a sprite-sheet animation, timers
--- and captions, a second screen pushed over it, mouse and key callbacks, and the console
--- (the ` key). Everything here goes through the program's script API.
+-- and captions, a menu of the game's own widgets, a second screen pushed over it, a credits
+-- screen (C), the game's message screen, a profile that counts the visits, mouse and key
+-- callbacks, and the console (the ` key). Everything here goes through the program's script
+-- API.
 
 SetTextXml("data/texts.xml")
 
@@ -24,41 +26,8 @@ local function bob(element, y, height, period)
     return a
 end
 
-----------------------------------------------------------------------------------------------
--- The second screen: a panel over the paused first screen.
-
-class 'SecondScreen' (Screen)
-
-function SecondScreen:__init()
-    Screen.__init(self, "SecondScreen")
-    self:CreateObject("panel", picture("panel.png", 600, 360), 512, 384, 0, 0, 1, 1)
-    local spinner = CreateAnimation(TEX .. "spinner.png", 0, 0, 64, 64, 8, 16)
-    spinner:Play()
-    self:CreateObject("spinner", spinner, 512, 525, 1, 0, 1, 1)
-end
-
-function SecondScreen:onEnter() return true end
-
-function SecondScreen:close()
-    if not self.closing then
-        self.closing = true
-        print("second screen closed")
-        self:FadeOut()
-    end
-end
-
-function SecondScreen:onLeftMouseDown(x, y)
-    self:close()
-    return true
-end
-
-function SecondScreen:onKeyDown(key)
-    if key == KEY_SPACE or key == KEY_ESCAPE then
-        self:close()
-        return true
-    end
-    return false
-end
+-- The second screen (a panel of controls), from the file beside this one.
+DoFile("data/scripts/second_screen.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The first screen.
@@ -96,6 +65,13 @@ function MainScreen:__init()
     local turn = CreateTimer(0.5, "turn", self)
     turn.cyclic = true
     self:Add(turn)
+
+    -- The menu panel with the visit counter and its buttons (menu.lua).
+    self:buildMenu()
+end
+
+function MainScreen:onUpdate(dt)
+    self:trackMenuHover()
 end
 
 function MainScreen:turn()
@@ -147,8 +123,16 @@ function MainScreen:onKeyDown(key)
         openWorldScreen()
         return true
     end
+    if key == 77 then
+        openMovieScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
+        return true
+    end
+    if key == 67 then
+        openCreditsScreen()
         return true
     end
     return false
@@ -156,6 +140,7 @@ end
 
 DoFile("data/scripts/effects.lua")
 DoFile("data/scripts/world.lua")
+DoFile("data/scripts/media.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.
@@ -169,14 +154,21 @@ APP = nil
 
 function StartApplication(app)
     APP = app
+    VISITS = loadVisits() + 1
     local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
+    startMedia(main)
     Console:Log("Halvex demo started")
     print("demo started")
     io.stdout:flush()
 end
 
 function ApplicationWillExit(app)
+    saveVisits(VISITS)
     print("demo exiting")
     io.stdout:flush()
 end
+
+DoFile("data/scripts/menu.lua")
+DoFile("data/scripts/credits.lua")
+DoFile("data/scripts/messagebox.lua")

@@ -3,6 +3,7 @@
 
 #include "compat/audio/ManualDevice.h"
 #include "compat/audio/audiere.h"
+#include "platform/LogRecord.h"
 #include "tests/compat/audio/SoundFiles.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,9 @@ TEST_F(AudioLayer, BadFilesFailWithAnErrorRecord)
         SampleSourcePtr source(AdrOpenSampleSource(dir.file(name).c_str(), FF_AUTODETECT));
         EXPECT_FALSE(source);
         EXPECT_TRUE(log.contains(dir.file(name))) << "the record names the file";
+        // The record went through the program's own log, which also keeps it until the log
+        // file is known.
+        EXPECT_NE(ph::lastErrorText().find(dir.file(name)), std::string::npos);
     }
     LogCapture log;
     EXPECT_FALSE(AdrOpenSampleSource(nullptr, FF_AUTODETECT));

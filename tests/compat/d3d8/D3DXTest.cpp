@@ -1,5 +1,6 @@
 #include "compat/d3d8/RecordingDevice.h"
 #include "compat/d3d8/d3dx8.h"
+#include "compat/d3d8/ImageCodec.h"
 
 #include "ImageFixtures.h"
 
@@ -174,6 +175,13 @@ std::vector<DecodeCase> decodeCases() {
                  D3DXIFF_JPG, 0xFFC8285A, 3});
     c.push_back({"jpeg_grey", makeJpeg(8, 8, true, 128, 0, 0), 8, 8, D3DFMT_X8R8G8B8, D3DXIFF_JPG,
                  0xFF808080, 1});
+    // Stored inverted: C, M, Y = 255, 0, 0 with K 255 is red ink-free except magenta and yellow.
+    c.push_back({"jpeg_cmyk", makeCmykJpeg(8, 8, 255, 0, 0, 255), 8, 8, D3DFMT_X8R8G8B8, D3DXIFF_JPG,
+                 0xFFFF0000, 2});
+    c.push_back({"jpeg_cmyk_grey", makeCmykJpeg(8, 8, 255, 255, 255, 128), 8, 8, D3DFMT_X8R8G8B8,
+                 D3DXIFF_JPG, 0xFF808080, 2});
+    c.push_back({"jpeg_with_stray_bytes", withStrayBytesBeforeTheScan(makeJpeg(16, 8, false, 200, 40, 90)), 16, 8,
+                 D3DFMT_X8R8G8B8, D3DXIFF_JPG, 0xFFC8285A, 3});
     c.push_back({"dds_dxt1", dxt1Fixture(), 4, 4, D3DFMT_DXT1, D3DXIFF_DDS, 0xFFFF0000, 0});
     c.push_back({"dds_dxt3", dxt3Fixture(), 4, 4, D3DFMT_DXT3, D3DXIFF_DDS, 0xFF00FF00, 0});
     c.push_back({"dds_dxt5", dxt5Fixture(), 4, 4, D3DFMT_DXT5, D3DXIFF_DDS, 0x00FFFFFF, 0});
@@ -280,6 +288,11 @@ TEST_F(D3DXTextureTest, BrokenFilesFailWithInvalidData) {
     badCrc[30] ^= 0x55;  // inside IHDR's data
     broken.push_back({"png with a damaged header", badCrc});
     broken.push_back({"truncated jpeg", std::vector<BYTE>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)});
+    const std::vector<BYTE> noisy = withStrayBytesBeforeTheScan(makeNoisyJpeg(64, 64));
+    const size_t scan = jpegScanStart(noisy);
+    broken.push_back({"jpeg cut inside its scan", std::vector<BYTE>(noisy.begin(), noisy.begin() + std::ptrdiff_t((scan + noisy.size()) / 2))});
+    broken.push_back({"jpeg without its end marker", std::vector<BYTE>(noisy.begin(), noisy.end() - 2)});
+    broken.push_back({"three-byte jpeg", std::vector<BYTE>{0xFF, 0xD8, 0xFF}});
     std::vector<BYTE> dds = dxt1Fixture();
     broken.push_back({"truncated dds", std::vector<BYTE>(dds.begin(), dds.end() - 1)});
     broken.push_back({"dds header only", std::vector<BYTE>(dds.begin(), dds.begin() + 60)});
@@ -305,6 +318,29 @@ TEST_F(D3DXTextureTest, BrokenFilesFailWithInvalidData) {
                                                   D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
                                                   D3DX_DEFAULT, 0, nullptr, nullptr, &tex),
               D3DERR_INVALIDCALL);
+}
+
+TEST(JpegDecodeTest, AFailureSaysWhatIsWrongWithTheFile) {
+    const std::vector<BYTE> noisy = makeNoisyJpeg(64, 64);
+    const size_t scan = jpegScanStart(noisy);
+    const struct {
+        const char* name;
+        std::vector<BYTE> file;
+        const char* says;
+    } cases[] = {
+        {"three bytes", {0xFF, 0xD8, 0xFF}, "the data ends before the image size"},
+        {"cut inside the scan", std::vector<BYTE>(noisy.begin(), noisy.begin() + std::ptrdiff_t(scan + 40)),
+         "Premature end of JPEG file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        compat::d3d8::DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(compat::d3d8::ImageCodec::decode(c.file.data(), c.file.size(), image, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find("too large"), std::string::npos) << error;
+        EXPECT_TRUE(image.levels.empty());
+    }
 }
 
 TEST_F(D3DXTextureTest, CompressedDataIsNotReencoded) {

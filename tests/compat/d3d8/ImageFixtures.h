@@ -55,6 +55,49 @@ inline std::vector<BYTE> makeJpeg(UINT w, UINT h, bool grey, BYTE r, BYTE g, BYT
     return out;
 }
 
+// A JPEG of one flat CMYK colour, the samples as given (the encoder adds an Adobe segment, so
+// readers take them as inverted: 255 is no ink).
+inline std::vector<BYTE> makeCmykJpeg(UINT w, UINT h, BYTE c, BYTE m, BYTE y, BYTE k) {
+    std::vector<BYTE> pixels;
+    for (UINT i = 0; i < w * h; ++i) pixels.insert(pixels.end(), {c, m, y, k});
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, pixels.data(), int(w), 0, int(h), TJPF_CMYK, &jpeg, &size, TJSAMP_444, 100, 0);
+    std::vector<BYTE> out(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(tj);
+    return out;
+}
+
+// A JPEG of w x h pixels of noise, so that most of the file is entropy-coded data.
+inline std::vector<BYTE> makeNoisyJpeg(UINT w, UINT h) {
+    std::vector<BYTE> pixels(size_t(w) * h * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = BYTE((i * 7919u) % 251u);
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, pixels.data(), int(w), 0, int(h), TJPF_RGB, &jpeg, &size, TJSAMP_444, 90, 0);
+    std::vector<BYTE> out(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(tj);
+    return out;
+}
+
+// The offset of the first start-of-scan marker.
+inline size_t jpegScanStart(const std::vector<BYTE>& jpeg) {
+    for (size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) return i;
+    return jpeg.size();
+}
+
+// The JPEG with stray bytes before its start-of-scan marker: decoders warn about them and go on.
+inline std::vector<BYTE> withStrayBytesBeforeTheScan(std::vector<BYTE> jpeg) {
+    const size_t at = jpegScanStart(jpeg);
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), {0x12, 0x34, 0x56});
+    return jpeg;
+}
+
 inline void put32(std::vector<BYTE>& v, uint32_t x) {
     for (int i = 0; i < 4; ++i) v.push_back(BYTE(x >> (8 * i)));
 }

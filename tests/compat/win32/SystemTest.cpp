@@ -126,7 +126,7 @@ TEST(MessageBoxTest, HeadlessWritesToStandardErrorAndReturnsAtOnce) {
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", 0x4 /* MB_YESNO */), 0);
 }
 
-TEST(ClipboardTest, TextComesInTheAnsiCodePage) {
+TEST(ClipboardTest, TextComesAsUtf8) {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_FALSE(OpenClipboard(nullptr));  // already open
     ASSERT_EQ(SDL_SetClipboardText("print(\"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\x80\")"), 0);
@@ -136,7 +136,7 @@ TEST(ClipboardTest, TextComesInTheAnsiCodePage) {
     ASSERT_NE(h, nullptr);
     const char* text = static_cast<const char*>(GlobalLock(h));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text), "print(\"caf\xE9 \x80 ?\")");
+    EXPECT_EQ(std::string(text), "print(\"caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\x80\")");
     GlobalUnlock(h);
     EXPECT_TRUE(CloseClipboard());
     EXPECT_FALSE(CloseClipboard());

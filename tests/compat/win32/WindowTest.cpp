@@ -29,6 +29,30 @@ TEST_F(WindowTest, CreatesWindowWithCurrentCoreContextAndSendsCreateFirst) {
     EXPECT_EQ(LOWORD(activate[0].wParam), WA_ACTIVE);
 }
 
+TEST_F(WindowTest, TitlesAreUtf8AndBrokenBytesBecomeReplacementCharacters) {
+    // The window is made with a UTF-8 title and retitled, as the application does with its
+    // localised name; a byte outside UTF-8 cannot reach SDL as it is.
+    HWND w = CreateWindowExA(0, "REC__WNDCLASS", "Spiel f\xC3\xBCr Gr\xC3\xB6\xC3\x9F" "en", kWindowedStyle, 100,
+                             126, 646, 509, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(w, nullptr);
+    windows.push_back(w);
+    EXPECT_STREQ(SDL_GetWindowTitle(compat::win32::sdlWindow(w)), "Spiel f\xC3\xBCr Gr\xC3\xB6\xC3\x9F" "en");
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x8E\xAE", "\xE6\xBC\xA2\xE5\xAD\x97 \xF0\x9F\x8E\xAE"},  // CJK, a 4-byte character
+        {"caf\xE9!", "caf\xEF\xBF\xBD!"},                // a Windows-1252 byte
+        {"\xC3", "\xEF\xBF\xBD"},                        // cut short at the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong
+        {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // a surrogate
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetWindowTextA(w, c.given));
+        EXPECT_STREQ(SDL_GetWindowTitle(compat::win32::sdlWindow(w)), c.shown) << c.given;
+    }
+}
+
 TEST_F(WindowTest, GeometryFollowsTheStyleFrame) {
     HWND w = create();
     ASSERT_NE(w, nullptr);

@@ -264,6 +264,29 @@ TEST_F(ApplicationTest, AKeyResponderThatDiesNoLongerReceivesKeys)
     EXPECT_EQ(calls, (std::vector<std::string>{"app key 75"}));
 }
 
+TEST_F(ApplicationTest, ANextResponderThatDiedEndsTheChain)
+{
+    bool nextDestroyed = false;
+    Probe* first = addProbe(app, "first", 0, 0, 10, 10);
+    Probe* next = new Probe("next", 0, 0, 0, 0);
+    next->destroyed = &nextDestroyed;
+    first->nextResponder = next;
+    next->nextResponder = app->asResponder();
+    // Nobody clears the link: the responder it names just goes.
+    next->Release();
+    ASSERT_TRUE(nextDestroyed);
+    EXPECT_EQ(first->nextResponder, nullptr);
+    moveTo(5, 5);
+    calls.clear();
+    send(wf::InputEvent::MouseDown);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first down"}));
+    // A link set again works as before.
+    first->nextResponder = app->asResponder();
+    calls.clear();
+    send(wf::InputEvent::MouseDown);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first down", "app down"}));
+}
+
 TEST_F(ApplicationTest, AHandlerMayReleaseTheNextResponderOfItsChain)
 {
     bool nextDestroyed = false;
@@ -675,6 +698,10 @@ TEST_F(ApplicationStartTest, DestroyingAfterAFailedStartUpReleasesEverything)
         if (m == "Can't register window class")
             reported = true;
     (void)reported;  // info records are only built when the log is that verbose
+    // The failure itself is an error record, and the application keeps its reason.
+    EXPECT_EQ(app->startupFailure, "Can't register window class");
+    EXPECT_NE(std::find(log.messages().begin(), log.messages().end(), "Start-up failed: Can't register window class"),
+              log.messages().end());
     GE_Impl* engine = GE_Acquire();
     delete app;
     app = nullptr;

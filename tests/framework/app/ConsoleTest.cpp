@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +125,49 @@ TEST_F(ConsoleTest, LogRecordsReachTheConsoleThroughItsAppender)
     EXPECT_TRUE(log4cplus::Logger::getRoot().getAppender("consoleLogger"));
     PH_LOG(ph::LogError) << "something broke";
     EXPECT_EQ(newest(), "something broke");
+}
+
+TEST_F(ConsoleTest, LongLinesAreCutOnTheConsoleButLoggedWhole)
+{
+    const std::size_t max = wf::Console::maxLineLength;
+    log.clear();
+    const std::string huge(1u << 20, 'x');
+    PH_LOG(ph::LogError) << huge << "\nshort";
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_EQ(log.messages().back().size(), huge.size() + 6);
+    EXPECT_EQ(console->outputLines[0], "short");
+    EXPECT_EQ(console->outputLines[1], std::string(max, 'x') + "...");
+
+    // Two-byte characters are never cut in half; a line of exactly the limit stays whole.
+    std::string accents;
+    while (accents.size() < max + 10)
+        accents += "\xC3\xA9";
+    console->print("x" + accents);
+    EXPECT_EQ(newest(), "x" + accents.substr(0, max - 2) + "...");
+    console->print(std::string(max, 'y'));
+    EXPECT_EQ(newest(), std::string(max, 'y'));
+}
+
+TEST_F(ConsoleTest, RecordsFromOtherThreadsWaitForTheMainThread)
+{
+    console->print("main");
+    std::thread decoder([] {
+        for (int i = 0; i < 40; ++i)
+            PH_LOG(ph::LogError) << "decoder " << i;
+    });
+    decoder.join();
+    // Nothing from the other thread has touched the lines yet.
+    EXPECT_EQ(newest(), "main");
+    console->drainPending();
+    ASSERT_EQ(console->outputLines.size(), 25u);
+    EXPECT_EQ(console->outputLines.front(), "decoder 39");
+    EXPECT_EQ(console->outputLines.back(), "decoder 15");
+
+    // A print from the main thread takes the waiting ones first, in order.
+    std::thread([] { PH_LOG(ph::LogError) << "late"; }).join();
+    console->print("after");
+    EXPECT_EQ(console->outputLines[0], "after");
+    EXPECT_EQ(console->outputLines[1], "late");
 }
 
 TEST_F(ConsoleTest, ScriptErrorsReportedWithoutAnApplicationStillLogAndShowTheConsole)

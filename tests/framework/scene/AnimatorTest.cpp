@@ -198,6 +198,10 @@ TEST(AnimatorTest, SeekWrapsLikeRepeatedSubtractionWithoutLooping)
         {8, 5, 50, 8},      // two flips
         {9, 3, 50, 8},
         {8, 4, 100, 9},
+        // an endless time has no remainder: it goes to the end and flips nothing
+        {4, INFINITY, 100, 4},
+        {8, INFINITY, 100, 8},
+        {0, INFINITY, 100, 0},
     };
     for (const Case& c : cases) {
         rig.animator->SetMode(c.mode);

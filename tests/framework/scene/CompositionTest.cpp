@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -308,6 +309,15 @@ TEST_F(CompositionTest, RewindToATimeWrapsIntoTheDurationAndSeeksTheChildren)
         {"untimed", -1.0f, -1.0f, 5.5f, 5.5f},
         {"zero duration", 0.0f, -1.0f, 5.5f, 5.5f},
         {"negative", 2.0f, -1.0f, -1.0f, 0.0f},
+        // Any time takes the same few steps; an exact multiple ends on the duration.
+        {"huge", 2.0f, -1.0f, 1e8f, 2.0f},
+        {"exact multiple", 2.0f, -1.0f, 6.0f, 2.0f},
+        {"largest float", 2.0f, -1.0f, std::numeric_limits<float>::max(), 2.0f},
+        // No point of the timeline: its end.
+        {"infinity", 2.0f, -1.0f, std::numeric_limits<float>::infinity(), 2.0f},
+        {"NaN", 2.0f, 1.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f},
+        {"infinity untimed", -1.0f, -1.0f, std::numeric_limits<float>::infinity(), 4.0f},
+        {"minus infinity", 2.0f, -1.0f, -std::numeric_limits<float>::infinity(), 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
