@@ -192,14 +192,16 @@ void voiceStop(VoiceElement& self)
 
 }  // namespace
 
+// Not autoreleased: the creation reference is the script's, to give back with Release or
+// Autorelease.
 SoundElement* CreateSound(const ph::string& name)
 {
-    return new SoundElement(name);
+    return handToScript(new SoundElement(name));
 }
 
 VoiceElement* CreateVoice(const ph::string& name)
 {
-    return new VoiceElement(name);
+    return handToScript(new VoiceElement(name));
 }
 
 void bindAudioManager(lua_State* L)

@@ -10,9 +10,10 @@
 
 namespace wf {
 
+// Not autoreleased: the creation reference is the script's.
 MovieElement* CreateMovie()
 {
-    return new MovieElement;
+    return handToScript(new MovieElement);
 }
 
 void bindMovieElement(lua_State* L)

@@ -56,9 +56,12 @@ inline luabind::detail::class_id registeredId(const luabind::detail::class_id_ma
 
 // Breadth first over the public bases of type (its object at address object), in declaration
 // order: the first registered class met is the most derived one along the real class chain.
+// The search goes no further than the declared class: an object declared as a class that has
+// no Lua class stays unconvertible, as luabind has it ("Trying to use unregistered class"),
+// rather than arriving as some distant base.
 inline RegisteredClass findRegisteredBase(const luabind::detail::class_id_map& ids,
                                           const luabind::detail::class_map& classes, const std::type_info& type,
-                                          void* object)
+                                          void* object, const std::type_info& declared)
 {
     struct Entry {
         const std::type_info* type;
@@ -74,6 +77,8 @@ inline RegisteredClass findRegisteredBase(const luabind::detail::class_id_map& i
             if (luabind::detail::class_rep* cls = classes.get(id))
                 return RegisteredClass{cls, id, entry.object};
         }
+        if (*entry.type == declared)
+            continue;
         if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(entry.type)) {
             if (tail < sizeof queue / sizeof queue[0])
                 queue[tail++] = Entry{single->__base_type, entry.object};
@@ -117,7 +122,7 @@ void pushInstance(lua_State* L, T* object)
     if (luabind::detail::class_rep* cls = classes.get(dynamicId)) {
         found = RegisteredClass{cls, dynamicId, complete};
     } else {
-        found = findRegisteredBase(ids, classes, dynamicType, complete);
+        found = findRegisteredBase(ids, classes, dynamicType, complete, typeid(Plain));
         if (!found.cls) {
             // Not even the declared class is registered.
             if (luabind::detail::class_rep* cls = classes.get(luabind::detail::registered_class<Plain>::id))
