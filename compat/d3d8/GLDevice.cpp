@@ -147,7 +147,15 @@ HRESULT GLDevice::create(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr con
 }
 
 bool GLDevice::initGL(std::string& error) {
-    if (!program_.create(error) || !presenter_.create(error)) return false;
+    // The state every sprite of the engine draws with, built now: it proves that programs can
+    // be made here, and the first frame does not wait for it.
+    FixedFunctionKey sprite{};
+    sprite.stageCount = 2;
+    sprite.alphaFunc = D3DCMP_GREATEREQUAL;
+    sprite.stages[0] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+                        D3DTA_DIFFUSE, 0, 0, 0};
+    sprite.stages[1].passThrough = 1;
+    if (!programs_.prepare(sprite, error) || !presenter_.create(error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenFramebuffers(1, &fbo_);
@@ -172,7 +180,7 @@ GLDevice::~GLDevice() {
     // The resources of the base go first, while the context is still usable.
     releaseAll();
     if (!current) return;
-    program_.destroy();
+    programs_.destroy();
     presenter_.destroy();
     glDeleteSamplers(2, samplers_);
     glDeleteBuffers(1, &vertexBuffer_);
@@ -317,9 +325,9 @@ void GLDevice::applyRasterState() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, targetHasAlpha_ ? GL_TRUE : GL_FALSE);
 }
 
-void GLDevice::applyTextures(FixedFunctionState& fs) {
+void GLDevice::applyTextures(FixedFunctionKey& key, FixedFunctionUniforms& u) {
     const RecordedState& s = state();
-    fs.stageCount = 0;
+    key.stageCount = 0;
     for (int stage = 0; stage < 2; ++stage) {
         const DWORD* t = s.stageStates[stage];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
@@ -327,45 +335,52 @@ void GLDevice::applyTextures(FixedFunctionState& fs) {
         GLImage* image = texture ? dynamic_cast<GLImage*>(texture->gpu()) : nullptr;
         bool reads = readsTexture(t[D3DTSS_COLORARG1]) || readsTexture(t[D3DTSS_COLORARG2]) ||
                      readsTexture(t[D3DTSS_ALPHAARG1]) || readsTexture(t[D3DTSS_ALPHAARG2]);
-        fs.colorOp[stage][0] = int(t[D3DTSS_COLOROP]);
-        fs.colorOp[stage][1] = int(t[D3DTSS_COLORARG1]);
-        fs.colorOp[stage][2] = int(t[D3DTSS_COLORARG2]);
-        fs.colorOp[stage][3] = (reads && !image) ? 1 : 0;
-        fs.alphaOp[stage][0] = int(t[D3DTSS_ALPHAOP]);
-        fs.alphaOp[stage][1] = int(t[D3DTSS_ALPHAARG1]);
-        fs.alphaOp[stage][2] = int(t[D3DTSS_ALPHAARG2]);
-        fs.alphaOp[stage][3] = 0;
-        fs.texCoordIndex[stage] = t[D3DTSS_TEXCOORDINDEX] == 1 ? 1 : 0;
-        DWORD ttf = t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
-        fs.texTransform[stage] = int(ttf);
-        std::memcpy(fs.texMatrix[stage], &s.textureMatrices[stage], sizeof(float) * 16);
-        ++fs.stageCount;
+        FixedFunctionKey::Stage& k = key.stages[stage];
+        ++key.stageCount;
+        if (reads && !image) {
+            // Passes its input through: nothing else of the stage matters.
+            k.passThrough = 1;
+            continue;
+        }
+        k.colorOp = std::uint8_t(std::min<DWORD>(t[D3DTSS_COLOROP], 255));
+        k.colorArg1 = std::uint8_t(t[D3DTSS_COLORARG1] & 0x3F);
+        k.colorArg2 = std::uint8_t(t[D3DTSS_COLORARG2] & 0x3F);
+        k.alphaOp = std::uint8_t(std::min<DWORD>(t[D3DTSS_ALPHAOP], 255));
+        k.alphaArg1 = std::uint8_t(t[D3DTSS_ALPHAARG1] & 0x3F);
+        k.alphaArg2 = std::uint8_t(t[D3DTSS_ALPHAARG2] & 0x3F);
+        if (!key.samples(stage)) continue;
+        k.texCoordIndex = t[D3DTSS_TEXCOORDINDEX] == 1 ? 1 : 0;
+        k.transformed = (t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != 0 ? 1 : 0;
+        if (k.transformed) std::memcpy(u.texMatrix[stage], &s.textureMatrices[stage], sizeof(float) * 16);
 
         glActiveTexture(GLenum(GL_TEXTURE0 + stage));
-        glBindTexture(GL_TEXTURE_2D, image ? image->name() : 0);
-        DWORD key[6] = {t[D3DTSS_MINFILTER], t[D3DTSS_MAGFILTER], t[D3DTSS_MIPFILTER],
-                        t[D3DTSS_ADDRESSU], t[D3DTSS_ADDRESSV], t[D3DTSS_BORDERCOLOR]};
-        if (!samplerValid_[stage] || std::memcmp(key, samplerKey_[stage], sizeof(key)) != 0) {
-            GLuint sm = samplers_[stage];
-            bool minLinear = key[0] == D3DTEXF_LINEAR || key[0] == D3DTEXF_ANISOTROPIC;
-            GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-            if (key[2] == D3DTEXF_POINT)
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            else if (key[2] == D3DTEXF_LINEAR || key[2] == D3DTEXF_ANISOTROPIC)
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            bool magLinear = key[1] == D3DTEXF_LINEAR || key[1] == D3DTEXF_ANISOTROPIC;
-            glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
-            glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressMode(key[3]));
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressMode(key[4]));
-            D3DCOLOR b = key[5];
-            float border[4] = {float((b >> 16) & 0xFF) / 255.0f, float((b >> 8) & 0xFF) / 255.0f,
-                               float(b & 0xFF) / 255.0f, float(b >> 24) / 255.0f};
-            glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
-            std::memcpy(samplerKey_[stage], key, sizeof(key));
-            samplerValid_[stage] = true;
-        }
+        glBindTexture(GL_TEXTURE_2D, image->name());
+        DWORD samplerKey[6] = {t[D3DTSS_MINFILTER], t[D3DTSS_MAGFILTER], t[D3DTSS_MIPFILTER],
+                               t[D3DTSS_ADDRESSU], t[D3DTSS_ADDRESSV], t[D3DTSS_BORDERCOLOR]};
+        applySampler(stage, samplerKey);
     }
+}
+
+void GLDevice::applySampler(int stage, const DWORD (&key)[6]) {
+    if (samplerValid_[stage] && std::memcmp(key, samplerKey_[stage], sizeof(key)) == 0) return;
+    GLuint sm = samplers_[stage];
+    bool minLinear = key[0] == D3DTEXF_LINEAR || key[0] == D3DTEXF_ANISOTROPIC;
+    GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (key[2] == D3DTEXF_POINT)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (key[2] == D3DTEXF_LINEAR || key[2] == D3DTEXF_ANISOTROPIC)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    bool magLinear = key[1] == D3DTEXF_LINEAR || key[1] == D3DTEXF_ANISOTROPIC;
+    glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressMode(key[3]));
+    glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressMode(key[4]));
+    D3DCOLOR b = key[5];
+    float border[4] = {float((b >> 16) & 0xFF) / 255.0f, float((b >> 8) & 0xFF) / 255.0f,
+                       float(b & 0xFF) / 255.0f, float(b >> 24) / 255.0f};
+    glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+    std::memcpy(samplerKey_[stage], key, sizeof(key));
+    samplerValid_[stage] = true;
 }
 
 void GLDevice::onDraw(const DrawCall& dc) {
@@ -373,25 +388,28 @@ void GLDevice::onDraw(const DrawCall& dc) {
     const RecordedState& s = state();
     applyRasterState();
 
-    FixedFunctionState fs{};
+    FixedFunctionKey key{};
+    FixedFunctionUniforms u{};
     D3DMATRIX wvp;
     multiply(s.world, s.view, wvp);
     multiply(wvp, s.projection, wvp);
-    std::memcpy(fs.transform, &wvp, sizeof(fs.transform));
-    fs.pixelShift[0] = 1.0f / float(std::max<DWORD>(s.viewport.Width, 1));
-    fs.pixelShift[1] = 1.0f / float(std::max<DWORD>(s.viewport.Height, 1));
-    fs.lighting = s.renderState(D3DRS_LIGHTING) ? 1 : 0;
+    std::memcpy(u.transform, &wvp, sizeof(u.transform));
+    u.pixelShift[0] = 1.0f / float(std::max<DWORD>(s.viewport.Width, 1));
+    u.pixelShift[1] = 1.0f / float(std::max<DWORD>(s.viewport.Height, 1));
+    key.lighting = s.renderState(D3DRS_LIGHTING) ? 1 : 0;
     D3DCOLOR tf = s.renderState(D3DRS_TEXTUREFACTOR);
-    fs.textureFactor[0] = float((tf >> 16) & 0xFF) / 255.0f;
-    fs.textureFactor[1] = float((tf >> 8) & 0xFF) / 255.0f;
-    fs.textureFactor[2] = float(tf & 0xFF) / 255.0f;
-    fs.textureFactor[3] = float(tf >> 24) / 255.0f;
-    fs.alphaFunc = s.renderState(D3DRS_ALPHATESTENABLE) ? int(s.renderState(D3DRS_ALPHAFUNC))
-                                                       : int(D3DCMP_ALWAYS);
-    fs.alphaRef = int(s.renderState(D3DRS_ALPHAREF) & 0xFF);
-    applyTextures(fs);
-    program_.use();
-    program_.apply(fs);
+    u.textureFactor[0] = float((tf >> 16) & 0xFF) / 255.0f;
+    u.textureFactor[1] = float((tf >> 8) & 0xFF) / 255.0f;
+    u.textureFactor[2] = float(tf & 0xFF) / 255.0f;
+    u.textureFactor[3] = float(tf >> 24) / 255.0f;
+    DWORD alphaFunc = s.renderState(D3DRS_ALPHATESTENABLE) ? s.renderState(D3DRS_ALPHAFUNC) : D3DCMP_ALWAYS;
+    key.alphaFunc = std::uint8_t(alphaFunc >= D3DCMP_NEVER && alphaFunc < D3DCMP_ALWAYS ? alphaFunc : D3DCMP_ALWAYS);
+    u.alphaRef = key.alphaFunc == D3DCMP_ALWAYS ? 0 : int(s.renderState(D3DRS_ALPHAREF) & 0xFF);
+    applyTextures(key, u);
+    FixedFunctionProgram* program = programs_.get(key);
+    if (!program) return;
+    program->use();
+    program->apply(u);
 
     glBindVertexArray(vao_);
     size_t vbytes = size_t(dc.vertexRange) * dc.stride;

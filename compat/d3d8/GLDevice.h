@@ -38,12 +38,13 @@ private:
     size_t stream(GLenum target, GLuint buffer, size_t& capacity, size_t& offset, const void* bytes,
                   size_t size);
     void applyRasterState();
-    void applyTextures(FixedFunctionState& fs);
+    void applyTextures(FixedFunctionKey& key, FixedFunctionUniforms& u);
+    void applySampler(int stage, const DWORD (&key)[6]);
     void bindTargetFramebuffer();
     static GLImage* imageOf(Surface* surface);
 
     GLContextPtr context_;
-    FixedFunctionProgram program_;
+    FixedFunctionProgramCache programs_;
     GLPresenter presenter_;
     GLuint vao_ = 0, fbo_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, samplers_[2] = {0, 0};
     size_t vertexCapacity_ = 0, vertexOffset_ = 0, indexCapacity_ = 0, indexOffset_ = 0;

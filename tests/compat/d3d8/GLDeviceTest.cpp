@@ -1,5 +1,7 @@
 #include "GLDeviceFixture.h"
 
+#include "compat/d3d8/FixedFunctionProgram.h"
+
 #include <cmath>
 
 using namespace d3d8test;
@@ -173,7 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"select diffuse", D3DTOP_SELECTARG2, D3DTOP_SELECTARG2, true,
                   D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)},
         StageCase{"no texture passes the diffuse colour", D3DTOP_MODULATE, D3DTOP_MODULATE, false,
-                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)}),
+                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)},
+        // A control drawn without a picture shows its colour, also when it adds the texture
+        // or selects it alone.
+        StageCase{"no texture to add passes the diffuse colour", D3DTOP_ADD, D3DTOP_MODULATE, false,
+                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)},
+        StageCase{"no texture to select passes the diffuse colour", D3DTOP_SELECTARG1, D3DTOP_SELECTARG1,
+                  false, D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)}),
     [](const ::testing::TestParamInfo<StageCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -619,6 +627,32 @@ TEST(GLDeviceCreation, FailsWithoutAWindowContext) {
               D3DERR_NOTAVAILABLE);
     EXPECT_EQ(device, nullptr);
     d3d->Release();
+}
+
+// Programs are written for their state: a sprite's reads only its own texture and decides
+// nothing at run time; a stage with a complemented argument goes through the general code.
+TEST(FixedFunctionProgramSource, IsWrittenForTheState) {
+    using compat::d3d8::FixedFunctionKey;
+    using compat::d3d8::FixedFunctionProgram;
+    FixedFunctionKey sprite{};
+    sprite.stageCount = 2;
+    sprite.alphaFunc = D3DCMP_GREATEREQUAL;
+    sprite.stages[0] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+                        D3DTA_DIFFUSE, 0, 0, 0};
+    sprite.stages[1].passThrough = 1;
+    const std::string fs = FixedFunctionProgram::fragmentSource(sprite);
+    EXPECT_NE(fs.find("uSampler0"), std::string::npos);
+    EXPECT_EQ(fs.find("uSampler1"), std::string::npos);
+    EXPECT_EQ(fs.find("uColorOp"), std::string::npos);
+    EXPECT_NE(fs.find(">= uAlphaRef"), std::string::npos);
+    EXPECT_EQ(FixedFunctionProgram::vertexSource(sprite).find("uTexMatrix"), std::string::npos);
+
+    FixedFunctionKey inverted = sprite;
+    inverted.alphaFunc = D3DCMP_ALWAYS;
+    inverted.stages[0].colorArg1 = D3DTA_TEXTURE | D3DTA_COMPLEMENT;
+    const std::string general = FixedFunctionProgram::fragmentSource(inverted);
+    EXPECT_NE(general.find("uColorOp"), std::string::npos);
+    EXPECT_EQ(general.find("uAlphaRef)"), std::string::npos);
 }
 
 }  // namespace
