@@ -154,6 +154,7 @@ std::string FixedFunctionProgram::vertexSource(const FixedFunctionKey& key) {
         // their transpose; M * v then equals the row-vector product v * M.
         "uniform mat4 uTransform;\n"
         "uniform vec2 uPixelShift;\n"
+        "uniform float uFlipY;\n"
         "out vec4 vColor;\n";
     for (int i = 0; i < 2; ++i) {
         if (!key.samples(i)) continue;
@@ -163,9 +164,10 @@ std::string FixedFunctionProgram::vertexSource(const FixedFunctionKey& key) {
     }
     s += "void main() {\n"
          "    vec4 p = uTransform * vec4(aPosition, 1.0);\n"
-         // Rows are drawn top first (memory order), depth goes from 0..1 to GL's -1..1, and the
-         // half-pixel shift puts Direct3D's integer pixel centres on GL's half-integer ones.
-         "    gl_Position = vec4(p.x + uPixelShift.x * p.w, -p.y + uPixelShift.y * p.w, 2.0 * p.z - p.w, p.w);\n";
+         // Rows are drawn top first into textures (memory order) and mirrored into the window,
+         // depth goes from 0..1 to GL's -1..1, and the half-pixel shift puts Direct3D's integer
+         // pixel centres on GL's half-integer ones.
+         "    gl_Position = vec4(p.x + uPixelShift.x * p.w, uFlipY * p.y + uPixelShift.y * p.w, 2.0 * p.z - p.w, p.w);\n";
     s += key.lighting ? "    vColor = vec4(0.0, 0.0, 0.0, aColor.a);\n" : "    vColor = aColor;\n";
     for (int i = 0; i < 2; ++i) {
         if (!key.samples(i)) continue;
@@ -248,6 +250,7 @@ bool FixedFunctionProgram::create(const FixedFunctionKey& key, std::string& erro
     texMatrix_[0] = at("uTexMatrix0");
     texMatrix_[1] = at("uTexMatrix1");
     pixelShift_ = at("uPixelShift");
+    flipY_ = at("uFlipY");
     textureFactor_ = at("uTextureFactor");
     alphaRef_ = at("uAlphaRef");
     glUseProgram(program_);
@@ -274,6 +277,7 @@ void FixedFunctionProgram::apply(const FixedFunctionUniforms& u) {
         if (texMatrix_[i] >= 0 && changed(u.texMatrix[i], last_.texMatrix[i]))
             glUniformMatrix4fv(texMatrix_[i], 1, GL_FALSE, u.texMatrix[i]);
     if (changed(u.pixelShift, last_.pixelShift)) glUniform2f(pixelShift_, u.pixelShift[0], u.pixelShift[1]);
+    if (changed(u.flipY, last_.flipY)) glUniform1f(flipY_, u.flipY);
     if (textureFactor_ >= 0 && changed(u.textureFactor, last_.textureFactor))
         glUniform4fv(textureFactor_, 1, u.textureFactor);
     if (alphaRef_ >= 0 && changed(u.alphaRef, last_.alphaRef)) glUniform1i(alphaRef_, u.alphaRef);

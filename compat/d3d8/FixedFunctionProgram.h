@@ -42,6 +42,7 @@ struct FixedFunctionUniforms {
     float transform[16];     // world * view * projection (row-vector matrices)
     float texMatrix[2][16];  // per stage
     float pixelShift[2];     // moves sample points to Direct3D's pixel centres
+    float flipY;             // -1 for rows top first (textures), 1 for the window
     float textureFactor[4];
     int alphaRef;
 };
@@ -71,7 +72,7 @@ private:
     GLuint program_ = 0;
     bool applied_ = false;
     FixedFunctionUniforms last_{};
-    GLint transform_ = -1, texMatrix_[2] = {-1, -1}, pixelShift_ = -1, textureFactor_ = -1,
+    GLint transform_ = -1, texMatrix_[2] = {-1, -1}, pixelShift_ = -1, flipY_ = -1, textureFactor_ = -1,
           alphaRef_ = -1;
 };
 

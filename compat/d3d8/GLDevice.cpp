@@ -170,6 +170,12 @@ bool GLDevice::initGL(std::string& error) {
     glGenSamplers(2, samplers_);
     glBindSampler(0, samplers_[0]);
     glBindSampler(1, samplers_[1]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint doubleBuffered = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &windowAlphaBits_);
+    glGetError();  // a window system without that query keeps its back buffers in textures
     glEnable(GL_SCISSOR_TEST);
     glFrontFace(GL_CCW);
     return glGetError() == GL_NO_ERROR || (error = "OpenGL error while preparing", false);
@@ -182,6 +188,7 @@ GLDevice::~GLDevice() {
     if (!current) return;
     programs_.destroy();
     presenter_.destroy();
+    if (lastFrame_) glDeleteSync(lastFrame_);
     glDeleteSamplers(2, samplers_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
@@ -217,11 +224,24 @@ void GLDevice::attachTexture(Texture& texture) {
 }
 
 void GLDevice::attachSurface(Surface& surface) {
-    if (context_->makeCurrent()) surface.setGpu(std::make_unique<GLImage>(context_, surface));
+    if (!context_->makeCurrent()) return;
+    auto image = std::make_unique<GLImage>(context_, surface);
+    if (surface.role() == Surface::Role::BackBuffer) image->setBackBufferPlace(std::make_shared<BackBufferPlace>());
+    surface.setGpu(std::move(image));
 }
 
 GLImage* GLDevice::imageOf(Surface* surface) {
     return surface ? dynamic_cast<GLImage*>(surface->gpu()) : nullptr;
+}
+
+bool GLDevice::drawsToWindow(Surface* color, GLImage* depth) {
+    // The window has no depth buffer of the device's formats, and no scaling happens on the way.
+    if (!color || depth) return false;
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(context_->window(), &ww, &wh);
+    const D3DSURFACE_DESC& d = color->desc();
+    if (UINT(ww) != d.Width || UINT(wh) != d.Height) return false;
+    return !PixelFormat::hasAlpha(d.Format) || windowAlphaBits_ >= 8;
 }
 
 void GLDevice::bindTargetFramebuffer() {
@@ -229,6 +249,16 @@ void GLDevice::bindTargetFramebuffer() {
     Surface* depth = depthStencil();
     targetImage_ = imageOf(color);
     GLImage* depthImage = imageOf(depth);
+    targetHeight_ = color ? GLint(color->desc().Height) : 0;
+    windowTarget_ = false;
+    if (targetImage_ && targetImage_->backBufferPlace() && drawsToWindow(color, depthImage)) {
+        // A back buffer that is only presented: drawn where Present shows it, with no copy.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        windowTarget_ = true;
+        targetHasAlpha_ = PixelFormat::hasAlpha(color->desc().Format);
+        targetHasDepth_ = false;
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            targetImage_ ? targetImage_->name() : 0,
@@ -243,6 +273,27 @@ void GLDevice::bindTargetFramebuffer() {
     targetHasDepth_ = depthImage != nullptr;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(), "The render target cannot be drawn into");
+}
+
+void GLDevice::prepareTarget() {
+    if (!targetImage_) return;
+    const auto& place = targetImage_->backBufferPlace();
+    if (!place) return;
+    // The pixels move over when the back buffer is drawn in the other place from where they
+    // are now (after a lock that wrote them, or a depth buffer attached or taken away).
+    if (windowTarget_ && !place->inWindow)
+        targetImage_->copyToWindow();
+    else if (!windowTarget_ && !place->inTexture)
+        targetImage_->copyFromWindow();
+}
+
+void GLDevice::markTargetDrawn() {
+    if (!targetImage_) return;
+    targetImage_->markGpuNewer();
+    if (const auto& place = targetImage_->backBufferPlace()) {
+        place->inWindow = windowTarget_;
+        place->inTexture = !windowTarget_;
+    }
 }
 
 void GLDevice::onRenderTargetChanged() {
@@ -278,10 +329,14 @@ void GLDevice::applyRasterState() {
     const D3DVIEWPORT8& vp = s.viewport;
     // Rows count from the top in memory and in this framebuffer, so the viewport's Y is used as
     // it is. The viewport also clips: nothing is drawn outside it.
-    glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
-    glScissor(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+    // The window's framebuffer counts rows from the bottom.
+    const GLint y = windowTarget_ ? targetHeight_ - GLint(vp.Y) - GLint(vp.Height) : GLint(vp.Y);
+    glViewport(GLint(vp.X), y, GLsizei(vp.Width), GLsizei(vp.Height));
+    glScissor(GLint(vp.X), y, GLsizei(vp.Width), GLsizei(vp.Height));
     glDepthRange(vp.MinZ, vp.MaxZ);
 
+    // Drawn upside down into the window, triangles turn the other way round there.
+    glFrontFace(windowTarget_ ? GL_CW : GL_CCW);
     switch (s.renderState(D3DRS_CULLMODE)) {
         case D3DCULL_NONE:
             glDisable(GL_CULL_FACE);
@@ -386,6 +441,7 @@ void GLDevice::applySampler(int stage, const DWORD (&key)[6]) {
 void GLDevice::onDraw(const DrawCall& dc) {
     if (!context_->makeCurrent()) return;
     const RecordedState& s = state();
+    prepareTarget();
     applyRasterState();
 
     FixedFunctionKey key{};
@@ -396,6 +452,10 @@ void GLDevice::onDraw(const DrawCall& dc) {
     std::memcpy(u.transform, &wvp, sizeof(u.transform));
     u.pixelShift[0] = 1.0f / float(std::max<DWORD>(s.viewport.Width, 1));
     u.pixelShift[1] = 1.0f / float(std::max<DWORD>(s.viewport.Height, 1));
+    // Rows top first in a texture; in the window, whose rows go bottom up, the picture is
+    // mirrored so that it shows the right way up.
+    u.flipY = windowTarget_ ? 1.0f : -1.0f;
+    if (windowTarget_) u.pixelShift[1] = -u.pixelShift[1];
     key.lighting = s.renderState(D3DRS_LIGHTING) ? 1 : 0;
     D3DCOLOR tf = s.renderState(D3DRS_TEXTUREFACTOR);
     u.textureFactor[0] = float((tf >> 16) & 0xFF) / 255.0f;
@@ -448,12 +508,13 @@ void GLDevice::onDraw(const DrawCall& dc) {
     } else {
         glDrawArrays(mode, 0, GLsizei(dc.elementCount));
     }
-    if (targetImage_) targetImage_->markGpuNewer();
+    markTargetDrawn();
 }
 
 void GLDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                        DWORD stencil) {
     if (!context_->makeCurrent()) return;
+    if (flags & D3DCLEAR_TARGET) prepareTarget();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -475,10 +536,11 @@ void GLDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR col
     }
     if (!mask) return;
     for (const RECT& r : rects) {
-        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        const GLint y = windowTarget_ ? targetHeight_ - GLint(r.bottom) : GLint(r.top);
+        glScissor(r.left, y, r.right - r.left, r.bottom - r.top);
         glClear(mask);
     }
-    if ((flags & D3DCLEAR_TARGET) && targetImage_) targetImage_->markGpuNewer();
+    if (flags & D3DCLEAR_TARGET) markTargetDrawn();
 }
 
 HRESULT GLDevice::onPresent() {
@@ -486,14 +548,28 @@ HRESULT GLDevice::onPresent() {
     Surface* bb = backBuffer();
     GLImage* image = imageOf(bb);
     if (!image) return D3DERR_INVALIDCALL;
+    BackBufferPlace& place = *image->backBufferPlace();
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(context_->window(), &ww, &wh);
-    presenter_.present(image->name(), int(bb->desc().Width), int(bb->desc().Height), ww, wh);
+    const bool shown = place.inWindow && UINT(ww) == bb->desc().Width && UINT(wh) == bb->desc().Height;
+    if (!shown) {
+        if (!place.inTexture) image->copyFromWindow();
+        presenter_.present(image->name(), int(bb->desc().Width), int(bb->desc().Height), ww, wh);
+        place.inWindow = false;
+    }
     SDL_GL_SwapWindow(context_->window());
+    // The frame just presented is rasterised while the next one is built. Waiting here for the
+    // one before keeps a single frame in flight: without a wait the rasteriser queues frames
+    // without limit.
+    if (lastFrame_) {
+        glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(10) * 1000 * 1000 * 1000);
+        glDeleteSync(lastFrame_);
+    }
+    lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Back to the device's own state: its draws set the rest themselves.
     glBindSampler(0, samplers_[0]);
     glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    bindTargetFramebuffer();
     return D3D_OK;
 }
 
