@@ -514,7 +514,14 @@ void GLDevice::onDraw(const DrawCall& dc) {
 void GLDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                        DWORD stencil) {
     if (!context_->makeCurrent()) return;
-    if (flags & D3DCLEAR_TARGET) prepareTarget();
+    if (flags & D3DCLEAR_TARGET) {
+        // A clear of the whole target needs none of the pixels before it.
+        const Surface* color = renderTarget();
+        const bool whole = color && rects.size() == 1 && rects[0].left == 0 && rects[0].top == 0 &&
+                           rects[0].right == LONG(color->desc().Width) &&
+                           rects[0].bottom == LONG(color->desc().Height);
+        if (!whole) prepareTarget();
+    }
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
