@@ -3,6 +3,9 @@
 
 #include "game/HalvexApp.h"
 
+#include "game/CrashReporter.h"
+#include "game/ScriptCalls.h"
+
 #include "engine/GE_Impl.h"
 #include "framework/app/InputEvent.h"
 #include "framework/app/Localization.h"
@@ -18,28 +21,6 @@
 
 #include <exception>
 
-namespace {
-
-// A script function called with the application (and more), its errors reported with the
-// function's name; the Lua message itself has been reported by the script host already.
-template <class... Args>
-void callReporting(const char* function, const char* runtimeText, const char* castText, const Args&... args)
-{
-    lua_State* L = wf::ScriptHost::instance().state;
-    if (!L)
-        return;
-    try {
-        luabind::object ignored = luabind::call_function<luabind::object>(L, function, args...);
-        (void)ignored;
-    } catch (const luabind::error& e) {
-        wf::popLuaError(e);
-        wf::ScriptHost::reportError(ph::string("script call function ") + function + runtimeText);
-    } catch (const luabind::cast_failed&) {
-        wf::ScriptHost::reportError(ph::string("script call function ") + function + castText);
-    }
-}
-
-}  // namespace
 
 HalvexApp::HalvexApp()
 {
@@ -55,7 +36,7 @@ HalvexApp::~HalvexApp()
     // through the application any more at that point.
     mainScreenStack = nullptr;
     if (gameFlags & ScriptStarted)
-        callReporting("ApplicationWillExit", " runtime error", " cast failed error", static_cast<gf::GFApp*>(this));
+        callScriptFunction(wf::ScriptHost::instance().state, "ApplicationWillExit", this);
     openPlayLink();
     // The rest of the scene (screens still fading out, for instance) goes while the pool is in
     // place and the Lua state, the caches and the device still exist.
@@ -64,7 +45,10 @@ HalvexApp::~HalvexApp()
 
 bool HalvexApp::init()
 {
-    // The crash reporter's installation comes first once the game has one.
+    // First of all, so that a crash anywhere in the start-up leaves a snapshot in the program
+    // folder.
+    const char* programFolder = engine ? engine->System_GetStringState(GE_StringState::BaseDirectory) : nullptr;
+    installCrashReporter(programFolder ? programFolder : "", "Tarnwick" + version, version);
     setName("");
     createUserDataFolder("Dovrane", "Quillmere - Tarnwick");
     if (engine) {
@@ -85,12 +69,11 @@ bool HalvexApp::init()
         luabind::object logo = luabind::globals(L)["_START_WITH_LOGO"];
         const bool optionSaysNo = luabind::type(logo) == LUA_TBOOLEAN && !luabind::object_cast<bool>(logo);
         if (!optionSaysNo)
-            luabind::globals(L)["_START_WITH_LOGO"] = true;
+            assignScriptGlobalBool(L, "_START_WITH_LOGO", true);
     }
     if (host.doFile("data/scripts/main.lua")) {
-        callReporting("StartApplication", " runtime error", " cast failed error", static_cast<gf::GFApp*>(this));
-        if (lua_State* L = host.state)
-            luabind::globals(L)["DEBUG_MODE"] = false;
+        callScriptFunction(host.state, "StartApplication", this);
+        assignScriptGlobalBool(host.state, "DEBUG_MODE", false);
         gameFlags |= ScriptStarted;
     }
     setName(wf::Localization::instance().getXmlString("game_title"));
@@ -129,8 +112,7 @@ void HalvexApp::DisplayMessage(const ph::string& caption, const ph::string& text
 
 bool HalvexApp::keyDown(const wf::InputEvent& event)
 {
-    callReporting("onKeyDown", " cast runtime error", " cast failed error", static_cast<gf::GFApp*>(this),
-                  static_cast<int>(event.key));
+    callScriptKeyHandler(wf::ScriptHost::instance().state, "onKeyDown", this, static_cast<int>(event.key));
     return wf::Application::keyDown(event);
 }
 

@@ -6,7 +6,10 @@
 // that reaches the application, and messages shown on a script-built message screen once the
 // scripts run.
 
+#include "framework/app/LuaPointer.h"
 #include "game_framework/GFApp.h"
+
+#include <luabind/object.hpp>
 
 #include <cstdint>
 
@@ -53,3 +56,13 @@ public:
     wf::SpriteElement* secondSprite = nullptr;
     std::uint32_t gameFlags = 0;
 };
+
+// The game's script module: the profile files and their streams ("IInputStream",
+// "OutputStream"), "vector_string", the class "HalvexApp", the two link openers, "FillCredits",
+// "CaseInsensitiveCompare", "isThisElement" and "getHalvex". Always true.
+bool bindHalvexApp(lua_State* L);
+
+// The application when it is the game's, else null.
+HalvexApp* getHalvex();
+// True for a (full or light) userdata that is an element of any kind.
+bool isThisElement(const luabind::object& value);

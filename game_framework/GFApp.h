@@ -28,7 +28,7 @@ public:
 
     ScreenStack* getMainScreenStack() const;
     // The registered cursor of that name, or null; no reference is added.
-    wf::Cursor* getCursorByName(const ph::string& name) const;
+    wf::Cursor* getCursorByName(const ph::string& name) const override;
     // Registers the cursor under its name, replacing (and releasing) an entry of the same
     // name. Null registers nothing.
     void addCursor(wf::Cursor* cursor);

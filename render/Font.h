@@ -92,4 +92,33 @@ private:
     GE_Impl* engine = nullptr;
 };
 
+// Keeps a shared font's drawing style (scale, rotation, tracking, spacing, colour) and puts it
+// back when the scope ends, so that one user's settings never leak into the next user's text.
+class FontStyleScope {
+public:
+    explicit FontStyleScope(Font* font)
+        : font(font), scale(font ? font->scale : 1.0f), rotation(font ? font->rotation : 0.0f),
+          tracking(font ? font->tracking : 0.0f), spacing(font ? font->spacing : 1.0f),
+          color(font ? font->getColor() : 0xFFFFFFFFu) {}
+    ~FontStyleScope()
+    {
+        if (!font)
+            return;
+        font->rotation = rotation;
+        if (font->getColor() != color)
+            font->setColor(color);
+        font->scale = scale;
+        font->tracking = tracking;
+        font->spacing = spacing;
+    }
+
+    FontStyleScope(const FontStyleScope&) = delete;
+    FontStyleScope& operator=(const FontStyleScope&) = delete;
+
+private:
+    Font* font;
+    float scale, rotation, tracking, spacing;
+    std::uint32_t color;
+};
+
 }  // namespace pr

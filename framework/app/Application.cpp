@@ -592,6 +592,17 @@ void Application::mouseMovedTo()
 void Application::refreshSystemCursor()
 {
     POINT pt = {};
+    // Over the window, the pointer is where the window's last mouse message put it: a global
+    // query can lag behind moves that another program made (a remote desktop, a test driver),
+    // and putting the pointer "back" there would make it jump away under the player's hand.
+    GE_Impl* ge = application ? application->engine : nullptr;
+    if (ge && ge->hwnd && ge->Input_IsMouseInside()) {
+        pt.x = static_cast<LONG>(ge->mouseX);
+        pt.y = static_cast<LONG>(ge->mouseY);
+        if (ClientToScreen(ge->hwnd, &pt))
+            SetCursorPos(pt.x, pt.y);
+        return;
+    }
     if (GetCursorPos(&pt))
         SetCursorPos(pt.x, pt.y);
 }
@@ -640,6 +651,11 @@ void Application::SetCursorVisible(bool on)
         appFlags |= CursorVisible;
     else
         appFlags &= ~CursorVisible;
+}
+
+Cursor* Application::getCursorByName(const ph::string&) const
+{
+    return nullptr;
 }
 
 void Application::setCursor(Cursor* newCursor)

@@ -133,6 +133,9 @@ public:
     void SetCursorVisible(bool on);
     void setCursor(Cursor* newCursor);
     Cursor* getCursor() const { return cursor.get(); }
+    // The cursor registered under that name, or null; no reference is added. The framework has
+    // no cursor registry of its own: the game's application answers (GUI hover cursors ask).
+    virtual Cursor* getCursorByName(const ph::string& name) const;
     void autohideCursor();
     void restoreCursor();
 

@@ -24,41 +24,8 @@ local function bob(element, y, height, period)
     return a
 end
 
-----------------------------------------------------------------------------------------------
--- The second screen: a panel over the paused first screen.
-
-class 'SecondScreen' (Screen)
-
-function SecondScreen:__init()
-    Screen.__init(self, "SecondScreen")
-    self:CreateObject("panel", picture("panel.png", 600, 360), 512, 384, 0, 0, 1, 1)
-    local spinner = CreateAnimation(TEX .. "spinner.png", 0, 0, 64, 64, 8, 16)
-    spinner:Play()
-    self:CreateObject("spinner", spinner, 512, 525, 1, 0, 1, 1)
-end
-
-function SecondScreen:onEnter() return true end
-
-function SecondScreen:close()
-    if not self.closing then
-        self.closing = true
-        print("second screen closed")
-        self:FadeOut()
-    end
-end
-
-function SecondScreen:onLeftMouseDown(x, y)
-    self:close()
-    return true
-end
-
-function SecondScreen:onKeyDown(key)
-    if key == KEY_SPACE or key == KEY_ESCAPE then
-        self:close()
-        return true
-    end
-    return false
-end
+-- The second screen (a panel of controls), from the file beside this one.
+DoFile("data/scripts/second_screen.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The first screen.
@@ -139,12 +106,28 @@ function MainScreen:onKeyDown(key)
         self:openSecondScreen()
         return true
     end
+    if key == 69 then
+        openEffectsScreen()
+        return true
+    end
+    if key == 71 then
+        openWorldScreen()
+        return true
+    end
+    if key == 77 then
+        openMovieScreen()
+        return true
+    end
     if key == KEY_ESCAPE then
         APP:PerformExit()
         return true
     end
     return false
 end
+
+DoFile("data/scripts/effects.lua")
+DoFile("data/scripts/world.lua")
+DoFile("data/scripts/media.lua")
 
 ----------------------------------------------------------------------------------------------
 -- The program's entry points.
@@ -160,6 +143,7 @@ function StartApplication(app)
     APP = app
     local main = CreateScreen("MainScreen")
     app:getMainScreenStack():Push(main)
+    startMedia(main)
     Console:Log("Halvex demo started")
     print("demo started")
     io.stdout:flush()

@@ -1,0 +1,63 @@
+#pragma once
+// gf::PhysTree: leaves that sway. Each leaf is a sprite hanging from a fixed pivot on a free
+// hinge in a physics world with a chosen gravity; small random pushes keep the leaves moving.
+// Every frame the world advances and each leaf sprite takes its body's position and angle. An
+// optional background sprite (the tree itself) sits behind the leaves.
+//
+// 1 m of physics is 100 pixels. Leaves never collide with each other or with the pivots.
+
+#include "framework/scene/Element.h"
+#include "framework/scene/SpriteElement.h"
+#include "platform/Pointer.h"
+#include "platform/String.h"
+#include "platform/Vector.h"
+
+#include <memory>
+#include <vector>
+
+class b2Body;
+class b2World;
+
+struct lua_State;
+
+namespace gf {
+
+class PhysTree : public wf::Element {
+public:
+    // gravity in m/s²; randomForce bounds the pushes: each frame a leaf's velocity grows by a
+    // whole multiple of dt between 0 and (|n| - 1) * dt m/s on each axis, n being the integer
+    // part of that component (no push on an axis whose n is 0).
+    PhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce);
+    ~PhysTree() override;
+
+    bool update(float dt) override;
+
+    // A leaf showing the texture, its centre at position (pixels), hanging from the point
+    // pivotOffset measured from the picture's top-left corner.
+    void addLeaf(const ph::string& animationName, const ph::Vector<float>& position,
+                 const ph::Vector<float>& pivotOffset);
+    // The texture as a sprite at the tree's origin, behind the leaves.
+    void addBackground(const ph::string& animationName);
+
+    const std::vector<ph::Pointer<wf::SpriteElement>>& getLeaves() const { return leaves; }
+    const std::vector<b2Body*>& getLeafBodies() const { return leafBodies; }
+    b2World* getWorld() const { return world.get(); }
+
+    std::unique_ptr<b2World> world;
+    ph::Vector<float> gravity;
+    ph::Vector<float> randomForce;
+    std::vector<ph::Pointer<wf::SpriteElement>> leaves;
+    std::vector<b2Body*> leafBodies;
+};
+
+// A new tree, handed to the current autorelease pool.
+PhysTree* createPhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce);
+// The same with a background made from the texture.
+PhysTree* createPhysTree(const ph::string& animationName, const ph::Vector<float>& gravity,
+                         const ph::Vector<float>& randomForce);
+
+// Registers the Lua class "PhysTree" (base "Element", which must be registered already) and
+// the global createPhysTree. Its arguments are "Point" values.
+bool bindPhysTree(lua_State* L);
+
+}  // namespace gf
