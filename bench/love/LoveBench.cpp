@@ -4,7 +4,9 @@
 // video driver. Prints the frames per second of each run, each pair's ratio and their median; the
 // same for the time from the start to the first presented frame (an empty scene); and the floor:
 // the same quads drawn by the engine alone from C++, with no scene, script or element work, which
-// is what the software rasteriser needs for our programs.
+// is what the software rasteriser needs for our programs. On a shared machine frame rates follow
+// the load; the processor time per frame of each run is printed beside them as a steadier
+// measure.
 //
 // Usage: love_bench [sizes...]   (default 1000 10000 50000)
 //        love_bench --floor N    (internal: the floor run, in its own process)
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,9 +42,13 @@ constexpr int kRepeats = 3;
 struct Run {
     bool ok = false;
     std::map<int, double> frameAt;  // seconds from the process start to the line "FRAME n"
+    double cpuSeconds = 0;          // user and system time of the whole run, all threads
 
     double fps() const { return kTimed / (frameAt.at(kWarmup + kTimed + 1) - frameAt.at(kWarmup + 1)); }
     double firstFrameMs() const { return frameAt.at(2) * 1000.0; }
+    // Processor time per frame over the whole run: what a frame costs, whatever else the
+    // machine is doing meanwhile.
+    double cpuMsPerFrame() const { return cpuSeconds * 1000.0 / (kWarmup + kTimed + 1); }
     bool complete() const
     {
         return ok && frameAt.count(2) && frameAt.count(kWarmup + 1) && frameAt.count(kWarmup + kTimed + 1);
@@ -115,8 +122,11 @@ Run runProcess(const Folders& f, const std::vector<std::string>& args)
     if (in)
         fclose(in);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                   usage.ru_stime.tv_usec / 1e6;
     return r;
 }
 
@@ -224,7 +234,7 @@ int main(int argc, char** argv)
     std::printf("Frames per second, %d frames after %d warm-up, 1024 x 768, offscreen (ours / love)\n", kTimed,
                 kWarmup);
     for (int count : sizes) {
-        std::vector<double> ratios;
+        std::vector<double> ratios, cpuRatios;
         std::printf("%6d sprites:", count);
         for (int rep = 0; rep < kRepeats; ++rep) {
             const Run ours = runOurs(f, count);
@@ -232,11 +242,13 @@ int main(int argc, char** argv)
             if (!check(ours, "halvex", count) || !check(love, "love", count))
                 continue;
             ratios.push_back(ours.fps() / love.fps());
+            cpuRatios.push_back(love.cpuMsPerFrame() / ours.cpuMsPerFrame());
             std::printf("  %.1f / %.1f = %.2f", ours.fps(), love.fps(), ratios.back());
             std::fflush(stdout);
         }
         if (!ratios.empty())
-            std::printf("   median %.2f", median(ratios));
+            std::printf("   median %.2f\n%6s  cpu ms per frame, love's over ours: median %.2f", median(ratios), "",
+                        median(cpuRatios));
         std::printf("\n");
     }
 
@@ -260,7 +272,7 @@ int main(int argc, char** argv)
 
     std::printf("Floor: the engine alone draws the same quads (no scene, script or element work)\n");
     for (int count : sizes) {
-        std::vector<double> shares;
+        std::vector<double> shares, cpuShares;
         std::printf("%6d sprites:", count);
         for (int rep = 0; rep < kRepeats; ++rep) {
             const Run floor = runFloor(f, count);
@@ -269,11 +281,13 @@ int main(int argc, char** argv)
                 continue;
             // Our frame time over the floor's: 1.00 means the rasteriser alone sets the pace.
             shares.push_back(floor.fps() / ours.fps());
+            cpuShares.push_back(floor.cpuMsPerFrame() / ours.cpuMsPerFrame());
             std::printf("  floor %.1f fps, ours %.1f fps: %.2f x floor time", floor.fps(), ours.fps(), shares.back());
             std::fflush(stdout);
         }
         if (!shares.empty())
-            std::printf("   median %.2f", median(shares));
+            std::printf("   median %.2f\n%6s  floor's share of our cpu time per frame: median %.2f", median(shares), "",
+                        median(cpuShares));
         std::printf("\n");
     }
     fs::remove_all(f.root);

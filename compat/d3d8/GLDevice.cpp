@@ -327,9 +327,9 @@ size_t GLDevice::stream(GLenum target, GLuint buffer, size_t& capacity, size_t& 
 void GLDevice::applyRasterState() {
     const RecordedState& s = state();
     const D3DVIEWPORT8& vp = s.viewport;
-    // Rows count from the top in memory and in this framebuffer, so the viewport's Y is used as
-    // it is. The viewport also clips: nothing is drawn outside it.
-    // The window's framebuffer counts rows from the bottom.
+    // In a texture rows count from the top in memory, as in Direct3D, so the viewport's Y is
+    // used as it is; the window's framebuffer counts them from the bottom. The viewport also
+    // clips: nothing is drawn outside it.
     const GLint y = windowTarget_ ? targetHeight_ - GLint(vp.Y) - GLint(vp.Height) : GLint(vp.Y);
     glViewport(GLint(vp.X), y, GLsizei(vp.Width), GLsizei(vp.Height));
     glScissor(GLint(vp.X), y, GLsizei(vp.Width), GLsizei(vp.Height));
