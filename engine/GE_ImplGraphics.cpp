@@ -399,11 +399,9 @@ void GE_Impl::Gfx_FinishScene()
         return;
     Gfx_FlushBatch(true);
     device->EndScene();
-    if (screenSurface) {
-        D3DLOCKED_RECT locked;
-        if (SUCCEEDED(screenSurface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            screenSurface->UnlockRect();
-    }
+    // No lock of the screen surface to wait for the frame's drawing: the device's Present waits
+    // for the frame before, so that one frame is rasterised while the next is built, and a lock
+    // would read the whole frame back instead.
     if (!currentTarget)
         device->Present(nullptr, nullptr, nullptr, nullptr);
 }

@@ -17,6 +17,8 @@ packages=(
   libpng-dev libturbojpeg0-dev libfreetype-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool libx11-dev
+  # the other engine the frame-speed benchmark compares against
+  love
 )
 
 missing=()

@@ -2,66 +2,96 @@
 
 #include "compat/d3d8/GLProgram.h"
 
+#include <log4cplus/logger.h>
+#include <log4cplus/loggingmacros.h>
+
 #include <cstring>
 
 namespace compat::d3d8 {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aTex0;
-layout(location = 3) in vec2 aTex1;
+constexpr int kSelectMask = 15, kComplement = 16, kAlphaReplicate = 32;
+constexpr int kSelectDiffuse = 0, kSelectCurrent = 1, kSelectTexture = 2, kSelectFactor = 3;
+constexpr int kOpDisable = 1, kOpSelectArg1 = 2, kOpSelectArg2 = 3;
+constexpr int kCmpNever = 1, kCmpAlways = 8;
 
-// Direct3D matrices are uploaded as they are stored (row by row), which GLSL reads as their
-// transpose; M * v then equals the row-vector product v * M.
-uniform mat4 uTransform;
-uniform mat4 uTexMatrix0;
-uniform mat4 uTexMatrix1;
-uniform ivec2 uTexTransform;
-uniform ivec2 uTexCoordIndex;
-uniform vec2 uPixelShift;
-uniform int uLighting;
+bool usesArg1(int op) { return op != kOpSelectArg2; }
+bool usesArg2(int op) { return op >= kOpSelectArg2 && op <= 11; }
 
-out vec4 vColor;
-out vec2 vTex0;
-out vec2 vTex1;
+bool selectsTexture(int arg) { return (arg & kSelectMask) == kSelectTexture; }
 
-vec2 stageCoord(int index, int count, mat4 m) {
-    vec2 t = index == 1 ? aTex1 : aTex0;
-    if (count == 0) return t;
-    // Two-component coordinates are extended with 1, so the third matrix row translates.
-    vec4 r = m * vec4(t, 1.0, 0.0);
-    return r.xy;
+// The stage's texture is read when an argument its operations use selects it.
+bool stageSamples(const FixedFunctionKey::Stage& s) {
+    if (s.passThrough) return false;
+    bool reads = (usesArg1(s.colorOp) && selectsTexture(s.colorArg1)) ||
+                 (usesArg2(s.colorOp) && selectsTexture(s.colorArg2));
+    if (s.alphaOp != kOpDisable)
+        reads = reads || (usesArg1(s.alphaOp) && selectsTexture(s.alphaArg1)) ||
+                (usesArg2(s.alphaOp) && selectsTexture(s.alphaArg2));
+    return reads;
 }
 
-void main() {
-    vec4 p = uTransform * vec4(aPosition, 1.0);
-    // Rows are drawn top first (memory order), depth goes from 0..1 to GL's -1..1, and the
-    // half-pixel shift puts Direct3D's integer pixel centres on GL's half-integer ones.
-    gl_Position = vec4(p.x + uPixelShift.x * p.w, -p.y + uPixelShift.y * p.w, 2.0 * p.z - p.w, p.w);
-    vColor = uLighting != 0 ? vec4(0.0, 0.0, 0.0, aColor.a) : aColor;
-    vTex0 = stageCoord(uTexCoordIndex.x, uTexTransform.x, uTexMatrix0);
-    vTex1 = stageCoord(uTexCoordIndex.y, uTexTransform.y, uTexMatrix1);
+// An argument as an expression over the current colour `current` and the stage's texel `tex`.
+std::string argument(int a, const std::string& tex) {
+    std::string v;
+    switch (a & kSelectMask) {
+        case kSelectDiffuse: v = "vColor"; break;
+        case kSelectCurrent: v = "current"; break;
+        case kSelectTexture: v = tex; break;
+        case kSelectFactor: v = "uTextureFactor"; break;
+        default: v = "vec4(0.0)"; break;
+    }
+    if (a & kComplement) v = "(vec4(1.0) - " + v + ")";
+    if (a & kAlphaReplicate) v = "vec4(" + v + ".a)";
+    return v;
 }
-)";
 
-const char* kFragmentShader = R"(#version 330 core
-in vec4 vColor;
-in vec2 vTex0;
-in vec2 vTex1;
+// The operation on the two argument expressions, over all four channels.
+std::string operation(int op, const std::string& a, const std::string& b) {
+    switch (op) {
+        case 2: return a;                                                  // SELECTARG1
+        case 3: return b;                                                  // SELECTARG2
+        case 4: return "(" + a + " * " + b + ")";                          // MODULATE
+        case 5: return "min(" + a + " * " + b + " * 2.0, vec4(1.0))";      // MODULATE2X
+        case 6: return "min(" + a + " * " + b + " * 4.0, vec4(1.0))";      // MODULATE4X
+        case 7: return "min(" + a + " + " + b + ", vec4(1.0))";            // ADD
+        case 8: return "clamp(" + a + " + " + b + " - 0.5, 0.0, 1.0)";     // ADDSIGNED
+        case 9: return "clamp((" + a + " + " + b + " - 0.5) * 2.0, 0.0, 1.0)";  // ADDSIGNED2X
+        case 10: return "clamp(" + a + " - " + b + ", 0.0, 1.0)";          // SUBTRACT
+        case 11: return "min(" + a + " + " + b + " - " + a + " * " + b + ", vec4(1.0))";  // ADDSMOOTH
+        default: return a;
+    }
+}
 
-uniform sampler2D uSampler0;
-uniform sampler2D uSampler1;
-uniform int uStageCount;
-uniform ivec4 uColorOp[2];
-uniform ivec4 uAlphaOp[2];
-uniform vec4 uTextureFactor;
-uniform int uAlphaFunc;
-uniform int uAlphaRef;
+const char* comparison(int func) {
+    switch (func) {
+        case 2: return "<";
+        case 3: return "==";
+        case 4: return "<=";
+        case 5: return ">";
+        case 6: return "!=";
+        case 7: return ">=";
+        default: return nullptr;
+    }
+}
 
-out vec4 fragColor;
+// Stages of the common operations on plain arguments are written out as they are. Others
+// (complements, the signed and smooth additions, subtraction, unknown values) go through the
+// general code below with the stage's values as uniforms: written out, the compiler would
+// regroup their arithmetic and round a few results one step differently from the same
+// operations with other states.
+bool isPlain(const FixedFunctionKey::Stage& s) {
+    auto plainOp = [](int op) { return op >= kOpSelectArg1 && op <= 7; };
+    auto plainArg = [](int a) { return (a & kComplement) == 0 && (a & kSelectMask) <= kSelectFactor; };
+    if (!plainOp(s.colorOp) || !plainArg(s.colorArg1) || !plainArg(s.colorArg2)) return false;
+    if (s.alphaOp == kOpDisable) return true;
+    return plainOp(s.alphaOp) && plainArg(s.alphaArg1) && plainArg(s.alphaArg2);
+}
+
+const char* kGeneralStage = R"(
+uniform ivec3 uColorOp[2];
+uniform ivec3 uAlphaOp[2];
 
 vec4 argument(int a, vec4 current, vec4 tex) {
     int which = a & 15;
@@ -89,39 +119,122 @@ vec4 operation(int op, vec4 a, vec4 b) {
     return a;
 }
 
-bool passes(int func, int a, int ref) {
-    if (func == 1) return false;
-    if (func == 2) return a < ref;
-    if (func == 3) return a == ref;
-    if (func == 4) return a <= ref;
-    if (func == 5) return a > ref;
-    if (func == 6) return a != ref;
-    if (func == 7) return a >= ref;
-    return true;
-}
-
 vec4 stage(int s, vec4 current, vec4 tex) {
-    ivec4 c = uColorOp[s];
-    ivec4 a = uAlphaOp[s];
-    // A stage that reads a texture it does not have passes its input on unchanged.
-    if (c.w != 0) return current;
+    ivec3 c = uColorOp[s];
+    ivec3 a = uAlphaOp[s];
     vec3 rgb = operation(c.x, argument(c.y, current, tex), argument(c.z, current, tex)).rgb;
     float alpha = a.x == 1 ? current.a
                            : operation(a.x, argument(a.y, current, tex), argument(a.z, current, tex)).a;
     return vec4(rgb, alpha);
 }
-
-void main() {
-    vec4 current = vColor;
-    if (uStageCount > 0) current = stage(0, current, texture(uSampler0, vTex0));
-    if (uStageCount > 1) current = stage(1, current, texture(uSampler1, vTex1));
-    int alpha8 = int(floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5));
-    if (!passes(uAlphaFunc, alpha8, uAlphaRef)) discard;
-    fragColor = current;
-}
 )";
 
 }  // namespace
+
+bool FixedFunctionKey::samples(int stage) const {
+    return stage < stageCount && stageSamples(stages[stage]);
+}
+
+bool operator<(const FixedFunctionKey& a, const FixedFunctionKey& b) {
+    return std::memcmp(&a, &b, sizeof(FixedFunctionKey)) < 0;
+}
+
+bool operator==(const FixedFunctionKey& a, const FixedFunctionKey& b) {
+    return std::memcmp(&a, &b, sizeof(FixedFunctionKey)) == 0;
+}
+
+std::string FixedFunctionProgram::vertexSource(const FixedFunctionKey& key) {
+    std::string s =
+        "#version 330 core\n"
+        "layout(location = 0) in vec3 aPosition;\n"
+        "layout(location = 1) in vec4 aColor;\n"
+        "layout(location = 2) in vec2 aTex0;\n"
+        "layout(location = 3) in vec2 aTex1;\n"
+        // Direct3D matrices are uploaded as they are stored (row by row), which GLSL reads as
+        // their transpose; M * v then equals the row-vector product v * M.
+        "uniform mat4 uTransform;\n"
+        "uniform vec2 uPixelShift;\n"
+        "uniform float uFlipY;\n"
+        "out vec4 vColor;\n";
+    for (int i = 0; i < 2; ++i) {
+        if (!key.samples(i)) continue;
+        const std::string n = std::to_string(i);
+        if (key.stages[i].transformed) s += "uniform mat4 uTexMatrix" + n + ";\n";
+        s += "out vec2 vTex" + n + ";\n";
+    }
+    s += "void main() {\n"
+         "    vec4 p = uTransform * vec4(aPosition, 1.0);\n"
+         // Rows are drawn top first into textures (memory order) and mirrored into the window,
+         // depth goes from 0..1 to GL's -1..1, and the half-pixel shift puts Direct3D's integer
+         // pixel centres on GL's half-integer ones.
+         "    gl_Position = vec4(p.x + uPixelShift.x * p.w, uFlipY * p.y + uPixelShift.y * p.w, 2.0 * p.z - p.w, p.w);\n";
+    s += key.lighting ? "    vColor = vec4(0.0, 0.0, 0.0, aColor.a);\n" : "    vColor = aColor;\n";
+    for (int i = 0; i < 2; ++i) {
+        if (!key.samples(i)) continue;
+        const std::string n = std::to_string(i);
+        const std::string in = key.stages[i].texCoordIndex == 1 ? "aTex1" : "aTex0";
+        // Two-component coordinates are extended with 1, so the third matrix row translates.
+        if (key.stages[i].transformed)
+            s += "    vTex" + n + " = (uTexMatrix" + n + " * vec4(" + in + ", 1.0, 0.0)).xy;\n";
+        else
+            s += "    vTex" + n + " = " + in + ";\n";
+    }
+    s += "}\n";
+    return s;
+}
+
+std::string FixedFunctionProgram::fragmentSource(const FixedFunctionKey& key) {
+    bool anyGeneral = false;
+    for (int i = 0; i < key.stageCount; ++i)
+        anyGeneral = anyGeneral || (!key.stages[i].passThrough && !isPlain(key.stages[i]));
+    std::string s =
+        "#version 330 core\n"
+        "in vec4 vColor;\n"
+        "uniform vec4 uTextureFactor;\n"
+        "uniform int uAlphaRef;\n"
+        "out vec4 fragColor;\n";
+    for (int i = 0; i < 2; ++i) {
+        if (!key.samples(i)) continue;
+        const std::string n = std::to_string(i);
+        s += "in vec2 vTex" + n + ";\nuniform sampler2D uSampler" + n + ";\n";
+    }
+    if (anyGeneral) s += kGeneralStage;
+    s += "void main() {\n"
+         "    vec4 current = vColor;\n";
+    for (int i = 0; i < key.stageCount; ++i) {
+        const FixedFunctionKey::Stage& st = key.stages[i];
+        // A stage that reads a texture it does not have passes its input on unchanged.
+        if (st.passThrough) continue;
+        const std::string n = std::to_string(i);
+        const std::string tex = "tex" + n;
+        s += "    {\n";
+        s += "        vec4 " + tex + " = " +
+             (key.samples(i) ? "texture(uSampler" + n + ", vTex" + n + ")" : std::string("vec4(0.0)")) + ";\n";
+        if (!isPlain(st)) {
+            s += "        current = stage(" + n + ", current, " + tex + ");\n"
+                 "    }\n";
+            continue;
+        }
+        s += "        vec3 rgb = " +
+             operation(st.colorOp, argument(st.colorArg1, tex), argument(st.colorArg2, tex)) + ".rgb;\n";
+        if (st.alphaOp == kOpDisable)
+            s += "        float alpha = current.a;\n";
+        else
+            s += "        float alpha = " +
+                 operation(st.alphaOp, argument(st.alphaArg1, tex), argument(st.alphaArg2, tex)) + ".a;\n";
+        s += "        current = vec4(rgb, alpha);\n"
+             "    }\n";
+    }
+    if (key.alphaFunc == kCmpNever) {
+        s += "    discard;\n";
+    } else if (const char* cmp = comparison(key.alphaFunc)) {
+        s += "    int alpha8 = int(floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5));\n"
+             "    if (!(alpha8 " + std::string(cmp) + " uAlphaRef)) discard;\n";
+    }
+    s += "    fragColor = current;\n"
+         "}\n";
+    return s;
+}
 
 void FixedFunctionProgram::destroy() {
     if (program_) glDeleteProgram(program_);
@@ -129,52 +242,81 @@ void FixedFunctionProgram::destroy() {
     applied_ = false;
 }
 
-bool FixedFunctionProgram::create(std::string& error) {
-    program_ = linkProgram(kVertexShader, kFragmentShader, error);
+bool FixedFunctionProgram::create(const FixedFunctionKey& key, std::string& error) {
+    program_ = linkProgram(vertexSource(key).c_str(), fragmentSource(key).c_str(), error);
     if (!program_) return false;
     auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
     transform_ = at("uTransform");
     texMatrix_[0] = at("uTexMatrix0");
     texMatrix_[1] = at("uTexMatrix1");
-    texTransform_ = at("uTexTransform");
-    texCoordIndex_ = at("uTexCoordIndex");
     pixelShift_ = at("uPixelShift");
-    lighting_ = at("uLighting");
-    stageCount_ = at("uStageCount");
-    colorOp_[0] = at("uColorOp[0]");
-    colorOp_[1] = at("uColorOp[1]");
-    alphaOp_[0] = at("uAlphaOp[0]");
-    alphaOp_[1] = at("uAlphaOp[1]");
+    flipY_ = at("uFlipY");
     textureFactor_ = at("uTextureFactor");
-    alphaFunc_ = at("uAlphaFunc");
     alphaRef_ = at("uAlphaRef");
     glUseProgram(program_);
     glUniform1i(at("uSampler0"), 0);
     glUniform1i(at("uSampler1"), 1);
+    for (int i = 0; i < 2; ++i) {
+        const FixedFunctionKey::Stage& st = key.stages[i];
+        const std::string n = "[" + std::to_string(i) + "]";
+        glUniform3i(at(("uColorOp" + n).c_str()), st.colorOp, st.colorArg1, st.colorArg2);
+        glUniform3i(at(("uAlphaOp" + n).c_str()), st.alphaOp, st.alphaArg1, st.alphaArg2);
+    }
     return true;
 }
 
 void FixedFunctionProgram::use() { glUseProgram(program_); }
 
-void FixedFunctionProgram::apply(const FixedFunctionState& s) {
-    if (applied_ && std::memcmp(&s, &last_, sizeof(s)) == 0) return;
-    glUniformMatrix4fv(transform_, 1, GL_FALSE, s.transform);
-    glUniformMatrix4fv(texMatrix_[0], 1, GL_FALSE, s.texMatrix[0]);
-    glUniformMatrix4fv(texMatrix_[1], 1, GL_FALSE, s.texMatrix[1]);
-    glUniform2i(texTransform_, s.texTransform[0], s.texTransform[1]);
-    glUniform2i(texCoordIndex_, s.texCoordIndex[0], s.texCoordIndex[1]);
-    glUniform2f(pixelShift_, s.pixelShift[0], s.pixelShift[1]);
-    glUniform1i(lighting_, s.lighting);
-    glUniform1i(stageCount_, s.stageCount);
-    for (int i = 0; i < 2; ++i) {
-        glUniform4iv(colorOp_[i], 1, s.colorOp[i]);
-        glUniform4iv(alphaOp_[i], 1, s.alphaOp[i]);
-    }
-    glUniform4fv(textureFactor_, 1, s.textureFactor);
-    glUniform1i(alphaFunc_, s.alphaFunc);
-    glUniform1i(alphaRef_, s.alphaRef);
-    last_ = s;
+void FixedFunctionProgram::apply(const FixedFunctionUniforms& u) {
+    auto changed = [&](const auto& now, const auto& before) {
+        return !applied_ || std::memcmp(&now, &before, sizeof(now)) != 0;
+    };
+    // Locations of -1 (a value the program does not read) are ignored by GL.
+    if (changed(u.transform, last_.transform)) glUniformMatrix4fv(transform_, 1, GL_FALSE, u.transform);
+    for (int i = 0; i < 2; ++i)
+        if (texMatrix_[i] >= 0 && changed(u.texMatrix[i], last_.texMatrix[i]))
+            glUniformMatrix4fv(texMatrix_[i], 1, GL_FALSE, u.texMatrix[i]);
+    if (changed(u.pixelShift, last_.pixelShift)) glUniform2f(pixelShift_, u.pixelShift[0], u.pixelShift[1]);
+    if (changed(u.flipY, last_.flipY)) glUniform1f(flipY_, u.flipY);
+    if (textureFactor_ >= 0 && changed(u.textureFactor, last_.textureFactor))
+        glUniform4fv(textureFactor_, 1, u.textureFactor);
+    if (alphaRef_ >= 0 && changed(u.alphaRef, last_.alphaRef)) glUniform1i(alphaRef_, u.alphaRef);
+    last_ = u;
     applied_ = true;
+}
+
+void FixedFunctionProgramCache::destroy() {
+    for (auto& entry : programs_)
+        if (entry.second) entry.second->destroy();
+    programs_.clear();
+    lastProgram_ = nullptr;
+    haveLast_ = false;
+}
+
+bool FixedFunctionProgramCache::prepare(const FixedFunctionKey& key, std::string& error) {
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return found->second != nullptr;
+    auto program = std::make_unique<FixedFunctionProgram>();
+    bool ok = program->create(key, error);
+    programs_.emplace(key, ok ? std::move(program) : nullptr);
+    return ok;
+}
+
+FixedFunctionProgram* FixedFunctionProgramCache::get(const FixedFunctionKey& key) {
+    // Draws mostly repeat the state of the one before.
+    if (haveLast_ && lastKey_ == key) return lastProgram_;
+    auto found = programs_.find(key);
+    if (found == programs_.end()) {
+        std::string error;
+        if (!prepare(key, error))
+            LOG4CPLUS_ERROR(log4cplus::Logger::getRoot(),
+                            "Cannot build the OpenGL program for a drawing state: " << error);
+        found = programs_.find(key);
+    }
+    lastKey_ = key;
+    lastProgram_ = found->second.get();
+    haveLast_ = true;
+    return lastProgram_;
 }
 
 }  // namespace compat::d3d8

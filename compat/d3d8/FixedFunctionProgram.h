@@ -1,29 +1,53 @@
-// The GLSL program that reproduces the fixed-function pipeline subset of the device.
+// The GLSL programs that reproduce the fixed-function pipeline subset of the device.
+//
+// Every combination of stage operations, arguments, active stages, coordinate sources, alpha
+// test and lighting gets a program of its own, written for exactly that combination and kept
+// for the next draw that uses it. A software rasteriser runs every branch of a program for
+// every pixel, so a program that decided at run time would pay for all of them (and for a
+// second texture fetch) on every pixel.
 #pragma once
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace compat::d3d8 {
 
-// Everything the program reads, as plain values so that a change can be found by comparing
-// the whole record.
-struct FixedFunctionState {
-    float transform[16];          // world * view * projection (row-vector matrices)
-    float texMatrix[2][16];       // per stage
-    int texTransform[2];          // D3DTSS_TEXTURETRANSFORMFLAGS count, 0 = none
-    int texCoordIndex[2];         // coordinate set used by each stage (0 or 1)
-    float pixelShift[2];          // moves sample points to Direct3D's pixel centres
-    int lighting;                 // lighting on without lights: the colour becomes black
-    int stageCount;               // stages before the first disabled one (0 .. 2)
-    int colorOp[2][4];            // op, arg1, arg2, texture missing (pass the input through)
-    int alphaOp[2][4];
+// What selects the program, as plain bytes so that it can be compared and ordered whole.
+struct FixedFunctionKey {
+    struct Stage {
+        std::uint8_t colorOp, colorArg1, colorArg2;  // D3DTOP and D3DTA values
+        std::uint8_t alphaOp, alphaArg1, alphaArg2;
+        std::uint8_t texCoordIndex;                  // 0 or 1
+        std::uint8_t transformed;                    // the texture matrix applies
+        std::uint8_t passThrough;                    // reads a texture it does not have
+    };
+    std::uint8_t stageCount;  // stages before the first disabled one (0 .. 2)
+    std::uint8_t lighting;    // lighting on without lights: the colour becomes black
+    std::uint8_t alphaFunc;   // D3DCMP value; ALWAYS when the test is off
+    Stage stages[2];
+
+    // True when the stage's program reads its texture.
+    bool samples(int stage) const;
+};
+
+bool operator<(const FixedFunctionKey& a, const FixedFunctionKey& b);
+bool operator==(const FixedFunctionKey& a, const FixedFunctionKey& b);
+
+// The values a program reads at run time; they change from draw to draw without a new program.
+struct FixedFunctionUniforms {
+    float transform[16];     // world * view * projection (row-vector matrices)
+    float texMatrix[2][16];  // per stage
+    float pixelShift[2];     // moves sample points to Direct3D's pixel centres
+    float flipY;             // -1 for rows top first (textures), 1 for the window
     float textureFactor[4];
-    int alphaFunc;                // D3DCMP value; ALWAYS when the test is off
     int alphaRef;
 };
 
+// One generated program.
 class FixedFunctionProgram {
 public:
     FixedFunctionProgram() = default;
@@ -33,19 +57,46 @@ public:
     ~FixedFunctionProgram() = default;
     void destroy();
 
-    // Compiles and links; on failure returns false with the compiler's log in `error`.
-    bool create(std::string& error);
+    // Writes, compiles and links the program for `key`; on failure returns false with the
+    // compiler's log in `error`.
+    bool create(const FixedFunctionKey& key, std::string& error);
     void use();
-    // Uploads the state when it differs from the last one uploaded.
-    void apply(const FixedFunctionState& s);
+    // Uploads the values that differ from the last ones this program received.
+    void apply(const FixedFunctionUniforms& u);
+
+    // The sources for `key`, as create() compiles them.
+    static std::string vertexSource(const FixedFunctionKey& key);
+    static std::string fragmentSource(const FixedFunctionKey& key);
 
 private:
     GLuint program_ = 0;
     bool applied_ = false;
-    FixedFunctionState last_{};
-    GLint transform_ = -1, texMatrix_[2] = {-1, -1}, texTransform_ = -1, texCoordIndex_ = -1,
-          pixelShift_ = -1, lighting_ = -1, stageCount_ = -1, colorOp_[2] = {-1, -1},
-          alphaOp_[2] = {-1, -1}, textureFactor_ = -1, alphaFunc_ = -1, alphaRef_ = -1;
+    FixedFunctionUniforms last_{};
+    GLint transform_ = -1, texMatrix_[2] = {-1, -1}, pixelShift_ = -1, flipY_ = -1, textureFactor_ = -1,
+          alphaRef_ = -1;
+};
+
+// The programs made so far, by key.
+class FixedFunctionProgramCache {
+public:
+    FixedFunctionProgramCache() = default;
+    FixedFunctionProgramCache(const FixedFunctionProgramCache&) = delete;
+    FixedFunctionProgramCache& operator=(const FixedFunctionProgramCache&) = delete;
+    // destroy() frees every program with the context current.
+    void destroy();
+
+    // The program for `key`, made on first use. Null when it cannot be built (the error is
+    // logged once; later draws with the same key are skipped without another attempt).
+    FixedFunctionProgram* get(const FixedFunctionKey& key);
+    // Builds the program for `key` now; false with the compiler's log in `error`.
+    bool prepare(const FixedFunctionKey& key, std::string& error);
+    size_t size() const { return programs_.size(); }
+
+private:
+    std::map<FixedFunctionKey, std::unique_ptr<FixedFunctionProgram>> programs_;
+    FixedFunctionProgram* lastProgram_ = nullptr;
+    FixedFunctionKey lastKey_{};
+    bool haveLast_ = false;
 };
 
 }  // namespace compat::d3d8

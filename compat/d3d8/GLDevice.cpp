@@ -145,7 +145,15 @@ HRESULT GLDevice::create(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr con
 }
 
 bool GLDevice::initGL(std::string& error) {
-    if (!program_.create(error) || !presenter_.create(error)) return false;
+    // The state every sprite of the engine draws with, built now: it proves that programs can
+    // be made here, and the first frame does not wait for it.
+    FixedFunctionKey sprite{};
+    sprite.stageCount = 2;
+    sprite.alphaFunc = D3DCMP_GREATEREQUAL;
+    sprite.stages[0] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+                        D3DTA_DIFFUSE, 0, 0, 0};
+    sprite.stages[1].passThrough = 1;
+    if (!programs_.prepare(sprite, error) || !presenter_.create(error)) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenFramebuffers(1, &fbo_);
@@ -160,6 +168,12 @@ bool GLDevice::initGL(std::string& error) {
     glGenSamplers(2, samplers_);
     glBindSampler(0, samplers_[0]);
     glBindSampler(1, samplers_[1]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint doubleBuffered = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &windowAlphaBits_);
+    glGetError();  // a window system without that query keeps its back buffers in textures
     glEnable(GL_SCISSOR_TEST);
     glFrontFace(GL_CCW);
     return glGetError() == GL_NO_ERROR || (error = "OpenGL error while preparing", false);
@@ -170,8 +184,9 @@ GLDevice::~GLDevice() {
     // The resources of the base go first, while the context is still usable.
     releaseAll();
     if (!current) return;
-    program_.destroy();
+    programs_.destroy();
     presenter_.destroy();
+    if (lastFrame_) glDeleteSync(lastFrame_);
     glDeleteSamplers(2, samplers_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
@@ -207,11 +222,24 @@ void GLDevice::attachTexture(Texture& texture) {
 }
 
 void GLDevice::attachSurface(Surface& surface) {
-    if (context_->makeCurrent()) surface.setGpu(std::make_unique<GLImage>(context_, surface));
+    if (!context_->makeCurrent()) return;
+    auto image = std::make_unique<GLImage>(context_, surface);
+    if (surface.role() == Surface::Role::BackBuffer) image->setBackBufferPlace(std::make_shared<BackBufferPlace>());
+    surface.setGpu(std::move(image));
 }
 
 GLImage* GLDevice::imageOf(Surface* surface) {
     return surface ? dynamic_cast<GLImage*>(surface->gpu()) : nullptr;
+}
+
+bool GLDevice::drawsToWindow(Surface* color, GLImage* depth) {
+    // The window has no depth buffer of the device's formats, and no scaling happens on the way.
+    if (!color || depth) return false;
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(context_->window(), &ww, &wh);
+    const D3DSURFACE_DESC& d = color->desc();
+    if (UINT(ww) != d.Width || UINT(wh) != d.Height) return false;
+    return !PixelFormat::hasAlpha(d.Format) || windowAlphaBits_ >= 8;
 }
 
 void GLDevice::bindTargetFramebuffer() {
@@ -219,6 +247,16 @@ void GLDevice::bindTargetFramebuffer() {
     Surface* depth = depthStencil();
     targetImage_ = imageOf(color);
     GLImage* depthImage = imageOf(depth);
+    targetHeight_ = color ? GLint(color->desc().Height) : 0;
+    windowTarget_ = false;
+    if (targetImage_ && targetImage_->backBufferPlace() && drawsToWindow(color, depthImage)) {
+        // A back buffer that is only presented: drawn where Present shows it, with no copy.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        windowTarget_ = true;
+        targetHasAlpha_ = PixelFormat::hasAlpha(color->desc().Format);
+        targetHasDepth_ = false;
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            targetImage_ ? targetImage_->name() : 0,
@@ -233,6 +271,27 @@ void GLDevice::bindTargetFramebuffer() {
     targetHasDepth_ = depthImage != nullptr;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         PH_LOG(ph::LogError) << "The render target cannot be drawn into";
+    }
+}
+
+void GLDevice::prepareTarget() {
+    if (!targetImage_) return;
+    const auto& place = targetImage_->backBufferPlace();
+    if (!place) return;
+    // The pixels move over when the back buffer is drawn in the other place from where they
+    // are now (after a lock that wrote them, or a depth buffer attached or taken away).
+    if (windowTarget_ && !place->inWindow)
+        targetImage_->copyToWindow();
+    else if (!windowTarget_ && !place->inTexture)
+        targetImage_->copyFromWindow();
+}
+
+void GLDevice::markTargetDrawn() {
+    if (!targetImage_) return;
+    targetImage_->markGpuNewer();
+    if (const auto& place = targetImage_->backBufferPlace()) {
+        place->inWindow = windowTarget_;
+        place->inTexture = !windowTarget_;
     }
 }
 
@@ -267,12 +326,16 @@ size_t GLDevice::stream(GLenum target, GLuint buffer, size_t& capacity, size_t& 
 void GLDevice::applyRasterState() {
     const RecordedState& s = state();
     const D3DVIEWPORT8& vp = s.viewport;
-    // Rows count from the top in memory and in this framebuffer, so the viewport's Y is used as
-    // it is. The viewport also clips: nothing is drawn outside it.
-    glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
-    glScissor(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+    // In a texture rows count from the top in memory, as in Direct3D, so the viewport's Y is
+    // used as it is; the window's framebuffer counts them from the bottom. The viewport also
+    // clips: nothing is drawn outside it.
+    const GLint y = windowTarget_ ? targetHeight_ - GLint(vp.Y) - GLint(vp.Height) : GLint(vp.Y);
+    glViewport(GLint(vp.X), y, GLsizei(vp.Width), GLsizei(vp.Height));
+    glScissor(GLint(vp.X), y, GLsizei(vp.Width), GLsizei(vp.Height));
     glDepthRange(vp.MinZ, vp.MaxZ);
 
+    // Drawn upside down into the window, triangles turn the other way round there.
+    glFrontFace(windowTarget_ ? GL_CW : GL_CCW);
     switch (s.renderState(D3DRS_CULLMODE)) {
         case D3DCULL_NONE:
             glDisable(GL_CULL_FACE);
@@ -316,9 +379,9 @@ void GLDevice::applyRasterState() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, targetHasAlpha_ ? GL_TRUE : GL_FALSE);
 }
 
-void GLDevice::applyTextures(FixedFunctionState& fs) {
+void GLDevice::applyTextures(FixedFunctionKey& key, FixedFunctionUniforms& u) {
     const RecordedState& s = state();
-    fs.stageCount = 0;
+    key.stageCount = 0;
     for (int stage = 0; stage < 2; ++stage) {
         const DWORD* t = s.stageStates[stage];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
@@ -326,71 +389,86 @@ void GLDevice::applyTextures(FixedFunctionState& fs) {
         GLImage* image = texture ? dynamic_cast<GLImage*>(texture->gpu()) : nullptr;
         bool reads = readsTexture(t[D3DTSS_COLORARG1]) || readsTexture(t[D3DTSS_COLORARG2]) ||
                      readsTexture(t[D3DTSS_ALPHAARG1]) || readsTexture(t[D3DTSS_ALPHAARG2]);
-        fs.colorOp[stage][0] = int(t[D3DTSS_COLOROP]);
-        fs.colorOp[stage][1] = int(t[D3DTSS_COLORARG1]);
-        fs.colorOp[stage][2] = int(t[D3DTSS_COLORARG2]);
-        fs.colorOp[stage][3] = (reads && !image) ? 1 : 0;
-        fs.alphaOp[stage][0] = int(t[D3DTSS_ALPHAOP]);
-        fs.alphaOp[stage][1] = int(t[D3DTSS_ALPHAARG1]);
-        fs.alphaOp[stage][2] = int(t[D3DTSS_ALPHAARG2]);
-        fs.alphaOp[stage][3] = 0;
-        fs.texCoordIndex[stage] = t[D3DTSS_TEXCOORDINDEX] == 1 ? 1 : 0;
-        DWORD ttf = t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
-        fs.texTransform[stage] = int(ttf);
-        std::memcpy(fs.texMatrix[stage], &s.textureMatrices[stage], sizeof(float) * 16);
-        ++fs.stageCount;
+        FixedFunctionKey::Stage& k = key.stages[stage];
+        ++key.stageCount;
+        if (reads && !image) {
+            // Passes its input through: nothing else of the stage matters.
+            k.passThrough = 1;
+            continue;
+        }
+        k.colorOp = std::uint8_t(std::min<DWORD>(t[D3DTSS_COLOROP], 255));
+        k.colorArg1 = std::uint8_t(t[D3DTSS_COLORARG1] & 0x3F);
+        k.colorArg2 = std::uint8_t(t[D3DTSS_COLORARG2] & 0x3F);
+        k.alphaOp = std::uint8_t(std::min<DWORD>(t[D3DTSS_ALPHAOP], 255));
+        k.alphaArg1 = std::uint8_t(t[D3DTSS_ALPHAARG1] & 0x3F);
+        k.alphaArg2 = std::uint8_t(t[D3DTSS_ALPHAARG2] & 0x3F);
+        if (!key.samples(stage)) continue;
+        k.texCoordIndex = t[D3DTSS_TEXCOORDINDEX] == 1 ? 1 : 0;
+        k.transformed = (t[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != 0 ? 1 : 0;
+        if (k.transformed) std::memcpy(u.texMatrix[stage], &s.textureMatrices[stage], sizeof(float) * 16);
 
         glActiveTexture(GLenum(GL_TEXTURE0 + stage));
-        glBindTexture(GL_TEXTURE_2D, image ? image->name() : 0);
-        DWORD key[6] = {t[D3DTSS_MINFILTER], t[D3DTSS_MAGFILTER], t[D3DTSS_MIPFILTER],
-                        t[D3DTSS_ADDRESSU], t[D3DTSS_ADDRESSV], t[D3DTSS_BORDERCOLOR]};
-        if (!samplerValid_[stage] || std::memcmp(key, samplerKey_[stage], sizeof(key)) != 0) {
-            GLuint sm = samplers_[stage];
-            bool minLinear = key[0] == D3DTEXF_LINEAR || key[0] == D3DTEXF_ANISOTROPIC;
-            GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-            if (key[2] == D3DTEXF_POINT)
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-            else if (key[2] == D3DTEXF_LINEAR || key[2] == D3DTEXF_ANISOTROPIC)
-                minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-            bool magLinear = key[1] == D3DTEXF_LINEAR || key[1] == D3DTEXF_ANISOTROPIC;
-            glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
-            glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressMode(key[3]));
-            glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressMode(key[4]));
-            D3DCOLOR b = key[5];
-            float border[4] = {float((b >> 16) & 0xFF) / 255.0f, float((b >> 8) & 0xFF) / 255.0f,
-                               float(b & 0xFF) / 255.0f, float(b >> 24) / 255.0f};
-            glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
-            std::memcpy(samplerKey_[stage], key, sizeof(key));
-            samplerValid_[stage] = true;
-        }
+        glBindTexture(GL_TEXTURE_2D, image->name());
+        DWORD samplerKey[6] = {t[D3DTSS_MINFILTER], t[D3DTSS_MAGFILTER], t[D3DTSS_MIPFILTER],
+                               t[D3DTSS_ADDRESSU], t[D3DTSS_ADDRESSV], t[D3DTSS_BORDERCOLOR]};
+        applySampler(stage, samplerKey);
     }
+}
+
+void GLDevice::applySampler(int stage, const DWORD (&key)[6]) {
+    if (samplerValid_[stage] && std::memcmp(key, samplerKey_[stage], sizeof(key)) == 0) return;
+    GLuint sm = samplers_[stage];
+    bool minLinear = key[0] == D3DTEXF_LINEAR || key[0] == D3DTEXF_ANISOTROPIC;
+    GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (key[2] == D3DTEXF_POINT)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (key[2] == D3DTEXF_LINEAR || key[2] == D3DTEXF_ANISOTROPIC)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    bool magLinear = key[1] == D3DTEXF_LINEAR || key[1] == D3DTEXF_ANISOTROPIC;
+    glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, addressMode(key[3]));
+    glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, addressMode(key[4]));
+    D3DCOLOR b = key[5];
+    float border[4] = {float((b >> 16) & 0xFF) / 255.0f, float((b >> 8) & 0xFF) / 255.0f,
+                       float(b & 0xFF) / 255.0f, float(b >> 24) / 255.0f};
+    glSamplerParameterfv(sm, GL_TEXTURE_BORDER_COLOR, border);
+    std::memcpy(samplerKey_[stage], key, sizeof(key));
+    samplerValid_[stage] = true;
 }
 
 void GLDevice::onDraw(const DrawCall& dc) {
     if (!context_->makeCurrent()) return;
     const RecordedState& s = state();
+    prepareTarget();
     applyRasterState();
 
-    FixedFunctionState fs{};
+    FixedFunctionKey key{};
+    FixedFunctionUniforms u{};
     D3DMATRIX wvp;
     multiply(s.world, s.view, wvp);
     multiply(wvp, s.projection, wvp);
-    std::memcpy(fs.transform, &wvp, sizeof(fs.transform));
-    fs.pixelShift[0] = 1.0f / float(std::max<DWORD>(s.viewport.Width, 1));
-    fs.pixelShift[1] = 1.0f / float(std::max<DWORD>(s.viewport.Height, 1));
-    fs.lighting = s.renderState(D3DRS_LIGHTING) ? 1 : 0;
+    std::memcpy(u.transform, &wvp, sizeof(u.transform));
+    u.pixelShift[0] = 1.0f / float(std::max<DWORD>(s.viewport.Width, 1));
+    u.pixelShift[1] = 1.0f / float(std::max<DWORD>(s.viewport.Height, 1));
+    // Rows top first in a texture; in the window, whose rows go bottom up, the picture is
+    // mirrored so that it shows the right way up.
+    u.flipY = windowTarget_ ? 1.0f : -1.0f;
+    if (windowTarget_) u.pixelShift[1] = -u.pixelShift[1];
+    key.lighting = s.renderState(D3DRS_LIGHTING) ? 1 : 0;
     D3DCOLOR tf = s.renderState(D3DRS_TEXTUREFACTOR);
-    fs.textureFactor[0] = float((tf >> 16) & 0xFF) / 255.0f;
-    fs.textureFactor[1] = float((tf >> 8) & 0xFF) / 255.0f;
-    fs.textureFactor[2] = float(tf & 0xFF) / 255.0f;
-    fs.textureFactor[3] = float(tf >> 24) / 255.0f;
-    fs.alphaFunc = s.renderState(D3DRS_ALPHATESTENABLE) ? int(s.renderState(D3DRS_ALPHAFUNC))
-                                                       : int(D3DCMP_ALWAYS);
-    fs.alphaRef = int(s.renderState(D3DRS_ALPHAREF) & 0xFF);
-    applyTextures(fs);
-    program_.use();
-    program_.apply(fs);
+    u.textureFactor[0] = float((tf >> 16) & 0xFF) / 255.0f;
+    u.textureFactor[1] = float((tf >> 8) & 0xFF) / 255.0f;
+    u.textureFactor[2] = float(tf & 0xFF) / 255.0f;
+    u.textureFactor[3] = float(tf >> 24) / 255.0f;
+    DWORD alphaFunc = s.renderState(D3DRS_ALPHATESTENABLE) ? s.renderState(D3DRS_ALPHAFUNC) : D3DCMP_ALWAYS;
+    key.alphaFunc = std::uint8_t(alphaFunc >= D3DCMP_NEVER && alphaFunc < D3DCMP_ALWAYS ? alphaFunc : D3DCMP_ALWAYS);
+    u.alphaRef = key.alphaFunc == D3DCMP_ALWAYS ? 0 : int(s.renderState(D3DRS_ALPHAREF) & 0xFF);
+    applyTextures(key, u);
+    FixedFunctionProgram* program = programs_.get(key);
+    if (!program) return;
+    program->use();
+    program->apply(u);
 
     glBindVertexArray(vao_);
     size_t vbytes = size_t(dc.vertexRange) * dc.stride;
@@ -429,12 +507,20 @@ void GLDevice::onDraw(const DrawCall& dc) {
     } else {
         glDrawArrays(mode, 0, GLsizei(dc.elementCount));
     }
-    if (targetImage_) targetImage_->markGpuNewer();
+    markTargetDrawn();
 }
 
 void GLDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR color, float z,
                        DWORD stencil) {
     if (!context_->makeCurrent()) return;
+    if (flags & D3DCLEAR_TARGET) {
+        // A clear of the whole target needs none of the pixels before it.
+        const Surface* color = renderTarget();
+        const bool whole = color && rects.size() == 1 && rects[0].left == 0 && rects[0].top == 0 &&
+                           rects[0].right == LONG(color->desc().Width) &&
+                           rects[0].bottom == LONG(color->desc().Height);
+        if (!whole) prepareTarget();
+    }
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -456,10 +542,11 @@ void GLDevice::onClear(const std::vector<RECT>& rects, DWORD flags, D3DCOLOR col
     }
     if (!mask) return;
     for (const RECT& r : rects) {
-        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        const GLint y = windowTarget_ ? targetHeight_ - GLint(r.bottom) : GLint(r.top);
+        glScissor(r.left, y, r.right - r.left, r.bottom - r.top);
         glClear(mask);
     }
-    if ((flags & D3DCLEAR_TARGET) && targetImage_) targetImage_->markGpuNewer();
+    if (flags & D3DCLEAR_TARGET) markTargetDrawn();
 }
 
 HRESULT GLDevice::onPresent() {
@@ -467,14 +554,28 @@ HRESULT GLDevice::onPresent() {
     Surface* bb = backBuffer();
     GLImage* image = imageOf(bb);
     if (!image) return D3DERR_INVALIDCALL;
+    BackBufferPlace& place = *image->backBufferPlace();
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(context_->window(), &ww, &wh);
-    presenter_.present(image->name(), int(bb->desc().Width), int(bb->desc().Height), ww, wh);
+    const bool shown = place.inWindow && UINT(ww) == bb->desc().Width && UINT(wh) == bb->desc().Height;
+    if (!shown) {
+        if (!place.inTexture) image->copyFromWindow();
+        presenter_.present(image->name(), int(bb->desc().Width), int(bb->desc().Height), ww, wh);
+        place.inWindow = false;
+    }
     SDL_GL_SwapWindow(context_->window());
+    // The frame just presented is rasterised while the next one is built. Waiting here for the
+    // one before keeps a single frame in flight: without a wait the rasteriser queues frames
+    // without limit.
+    if (lastFrame_) {
+        glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(10) * 1000 * 1000 * 1000);
+        glDeleteSync(lastFrame_);
+    }
+    lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // Back to the device's own state: its draws set the rest themselves.
     glBindSampler(0, samplers_[0]);
     glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    bindTargetFramebuffer();
     return D3D_OK;
 }
 

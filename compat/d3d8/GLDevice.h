@@ -38,16 +38,29 @@ private:
     size_t stream(GLenum target, GLuint buffer, size_t& capacity, size_t& offset, const void* bytes,
                   size_t size);
     void applyRasterState();
-    void applyTextures(FixedFunctionState& fs);
+    void applyTextures(FixedFunctionKey& key, FixedFunctionUniforms& u);
+    void applySampler(int stage, const DWORD (&key)[6]);
     void bindTargetFramebuffer();
+    // True when `color` is a back buffer that can be drawn straight into the window.
+    bool drawsToWindow(Surface* color, GLImage* depth);
+    // Before a draw or clear into the current target: a back buffer's pixels are brought to
+    // the place it is drawn in.
+    void prepareTarget();
+    // After a draw or clear into the current target: its CPU copy, and the other place a back
+    // buffer may live in, are now behind.
+    void markTargetDrawn();
     static GLImage* imageOf(Surface* surface);
 
     GLContextPtr context_;
-    FixedFunctionProgram program_;
+    FixedFunctionProgramCache programs_;
     GLPresenter presenter_;
     GLuint vao_ = 0, fbo_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, samplers_[2] = {0, 0};
     size_t vertexCapacity_ = 0, vertexOffset_ = 0, indexCapacity_ = 0, indexOffset_ = 0;
     GLImage* targetImage_ = nullptr;   // colour attachment in use
+    bool windowTarget_ = false;        // drawing goes to the window's framebuffer (rows bottom-up)
+    GLint targetHeight_ = 0;
+    GLint windowAlphaBits_ = 0;
+    GLsync lastFrame_ = nullptr;       // completion of the last presented frame
     bool targetHasAlpha_ = true;
     bool targetHasDepth_ = false;
     DWORD samplerKey_[2][6] = {};

@@ -97,8 +97,48 @@ void GLImage::upload(UINT level, RECT r) {
                     GL_UNSIGNED_BYTE, scratch_.data());
 }
 
+void GLImage::copyFromWindow() {
+    const D3DSURFACE_DESC& d = levelSurface(0)->desc();
+    GLint previousRead = 0, previousDraw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_->readFramebuffer());
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
+    const GLint w = GLint(d.Width), h = GLint(d.Height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+    if (place_) place_->inTexture = true;
+}
+
+void GLImage::copyToWindow() {
+    const D3DSURFACE_DESC& d = levelSurface(0)->desc();
+    GLint previousRead = 0, previousDraw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, context_->readFramebuffer());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const GLint w = GLint(d.Width), h = GLint(d.Height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previousRead));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previousDraw));
+    if (place_) place_->inWindow = true;
+}
+
 void GLImage::afterCpuWrite(UINT level, const RECT& dirty) {
     if (renderbuffer_ || !context_->makeCurrent()) return;
+    // The texture gets the new pixels; the window catches up before the next draw into it.
+    if (place_ && level == 0) place_->inWindow = false;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, name_);
@@ -108,6 +148,7 @@ void GLImage::afterCpuWrite(UINT level, const RECT& dirty) {
 
 void GLImage::beforeCpuAccess(UINT level) {
     if (!gpuNewer_ || level != 0 || renderbuffer_) return;
+    if (place_ && !place_->inTexture && context_->makeCurrent()) copyFromWindow();
     gpuNewer_ = false;
     Surface* s = levelSurface(0);
     if (!s || !s->hasStorage() || !context_->makeCurrent()) return;

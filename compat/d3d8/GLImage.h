@@ -4,12 +4,21 @@
 #include "compat/d3d8/DeviceLink.h"
 #include "compat/d3d8/GLContext.h"
 
+#include <memory>
 #include <vector>
 
 namespace compat::d3d8 {
 
 class Surface;
 class Texture;
+
+// Where the pixels of a back buffer are current. A back buffer that is only presented is drawn
+// straight into the window's framebuffer; its texture catches up only when something reads it
+// (a lock, a screenshot) or draws into it with a depth buffer the window does not have.
+struct BackBufferPlace {
+    bool inWindow = false;   // the window's framebuffer holds the current pixels
+    bool inTexture = true;   // the texture holds them
+};
 
 // A GL texture (colour, all levels of a texture or one standalone surface) or renderbuffer
 // (depth). Colour data is stored as RGBA8 and uploaded as B,G,R,A bytes, the memory order
@@ -28,6 +37,13 @@ public:
     // Called by the device after drawing into level 0: the CPU copy is now behind.
     void markGpuNewer() { gpuNewer_ = true; }
 
+    // Makes this the texture of a back buffer whose pixels may live in the window.
+    void setBackBufferPlace(std::shared_ptr<BackBufferPlace> place) { place_ = std::move(place); }
+    const std::shared_ptr<BackBufferPlace>& backBufferPlace() const { return place_; }
+    // Copies between the window's framebuffer (rows bottom-up) and the texture (rows top-down).
+    void copyFromWindow();
+    void copyToWindow();
+
 private:
     void create(UINT levels);
     Surface* levelSurface(UINT level) const;
@@ -40,6 +56,7 @@ private:
     bool renderbuffer_ = false;
     bool gpuNewer_ = false;
     std::vector<BYTE> scratch_;
+    std::shared_ptr<BackBufferPlace> place_;
 };
 
 }  // namespace compat::d3d8

@@ -212,7 +212,11 @@ Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
         composite->sortChildren();
     }
 
-    if (const pr::RenderClipper* clipper = dynamic_cast<const pr::RenderClipper*>(root)) {
+    if (!root->clipperKnown) {
+        root->clipperNode = dynamic_cast<const pr::RenderClipper*>(root);
+        root->clipperKnown = true;
+    }
+    if (const pr::RenderClipper* clipper = root->clipperNode) {
         if (clipper->isClipping()) {
             // Whole units, truncated toward zero; the edges count as inside.
             const double x = std::trunc(static_cast<double>(predicate.point.x));

@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+namespace pr {
+class RenderClipper;
+}
+
 namespace wf {
 
 class CompositeObject;
@@ -72,6 +76,10 @@ public:
     // Set by wf::Element: the passes ask this for every node, and a flag is cheaper than a
     // dynamic_cast.
     bool elementNode = false;
+    // The node's clip-rectangle mix-in (null for none), looked up once on the node's first hit
+    // test: the dynamic type never changes, and the hit test visits every node every frame.
+    mutable const pr::RenderClipper* clipperNode = nullptr;
+    mutable bool clipperKnown = false;
 
 private:
     mutable ph::Pointer<LifeToken> token;

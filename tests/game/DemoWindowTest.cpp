@@ -4,16 +4,14 @@
 //
 // HALVEX_UPDATE_SCREENSHOTS=1 stores the picture taken instead of comparing with it.
 
-#include "GameProcess.h"
+#include "WindowTestFixture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the names of the headers above.
 #include <X11/Xlib.h>
@@ -97,96 +95,11 @@ bool grab(Display* display, Window window, int width, int height, Picture& out)
     return true;
 }
 
-class DemoWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        startServer();
-    }
-    void TearDown() override
-    {
-        if (game.pid > 0)
-            gametest::wait(game, 0.1);
-        if (server > 0) {
-            kill(server, SIGTERM);
-            int status = 0;
-            waitpid(server, &status, 0);
-        }
-    }
-
-    // Xvfb picks a free display itself and tells its number through a pipe.
-    void startServer()
-    {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                  "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display = ":" + number;
-    }
-
-    // Runs xdotool on the server; its standard output.
-    std::string xdotool(const std::string& args)
-    {
-        const std::string command = "DISPLAY=" + display + " timeout 30 xdotool " + args + " 2>/dev/null";
-        std::string out;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (fgets(buffer, sizeof buffer, p))
-                out += buffer;
-            pclose(p);
-        }
-        return out;
-    }
-
-    bool outputHas(const std::string& text, double seconds)
-    {
-        for (double t = 0; t < seconds; t += 0.05) {
-            if (readFile(game.out).find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    static void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-    pid_t server = -1;
-    std::string display;
-    gametest::TempDir temp;
-    gametest::Child game;
-};
+using DemoWindowTest = gametest::WindowTestFixture;
 
 TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
 {
-    const fs::path home = temp.path / "home";
-    fs::create_directories(home);
-    game = gametest::start(fs::path(HALVEX_DEMO_DIR) / "halvex", {}, temp.path,
-                           {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + home.string(),
-                            "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CONFIG_HOME=" + (home / "config").string()},
-                           temp.path / "demo");
-    ASSERT_TRUE(outputHas("demo started", 60)) << readFile(game.err);
-    const std::string found = xdotool("search --sync --onlyvisible --name 'Halvex demo'");
-    ASSERT_FALSE(found.empty()) << "no window";
-    const Window window = std::strtoul(found.c_str(), nullptr, 10);
-    const std::string id = std::to_string(window);
+    ASSERT_NO_FATAL_FAILURE(startDemo({}, "demo"));
     // The localised game title and the (empty) version after a blank.
     EXPECT_EQ(xdotool("getwindowname " + id), "Halvex demo \n");
 
@@ -236,20 +149,13 @@ TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
     }
 
     // The first orb (it bobs between y 316 and 340) and then the spinner.
-    xdotool("mousemove --window " + id + " 152 330");
-    pause(1.0);
-    xdotool("click 1");
+    clickAt(152, 330, 1.0);
     EXPECT_TRUE(outputHas("clicked orb1", 10)) << readFile(game.out);
-    xdotool("mousemove --window " + id + " 512 520");
-    pause(1.0);
-    xdotool("click 1");
+    clickAt(512, 520, 1.0);
     EXPECT_TRUE(outputHas("second screen opened", 10)) << readFile(game.out);
 
     // Keys: Space closes the second screen, Escape ends the program.
-    // No window manager runs: the window gets the focus directly, and the keys go through
-    // the XTEST extension like real ones.
-    xdotool("windowfocus " + id);
-    pause(0.5);
+    focus();
     xdotool("key space");
     EXPECT_TRUE(outputHas("second screen closed", 10)) << readFile(game.out);
     // C opens and closes the credits, which the program fills; the menu's Message button shows
@@ -261,16 +167,13 @@ TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
     xdotool("key c");
     EXPECT_TRUE(outputHas("credits closed", 10)) << readFile(game.out);
     pause(0.5);
-    xdotool("mousemove --window " + id + " 607 216");
-    pause(1.0);
-    xdotool("click 1");
+    clickAt(607, 216, 1.0);
     EXPECT_TRUE(outputHas("message box shown", 10)) << readFile(game.out);
     pause(0.5);
     xdotool("key Escape");
     EXPECT_TRUE(outputHas("message box closed", 10)) << readFile(game.out);
     pause(0.5);
-    xdotool("key Escape");
-    const int code = gametest::wait(game, 30);
+    const int code = quitWithEscape();
     EXPECT_EQ(code, 0) << readFile(game.err);
     EXPECT_NE(readFile(game.out).find("demo exiting"), std::string::npos);
     // The visit was counted in the player's profile.

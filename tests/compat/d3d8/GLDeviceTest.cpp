@@ -1,5 +1,7 @@
 #include "GLDeviceFixture.h"
 
+#include "compat/d3d8/FixedFunctionProgram.h"
+
 #include <cmath>
 
 using namespace d3d8test;
@@ -173,7 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"select diffuse", D3DTOP_SELECTARG2, D3DTOP_SELECTARG2, true,
                   D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)},
         StageCase{"no texture passes the diffuse colour", D3DTOP_MODULATE, D3DTOP_MODULATE, false,
-                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)}),
+                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)},
+        // A control drawn without a picture shows its colour, also when it adds the texture
+        // or selects it alone.
+        StageCase{"no texture to add passes the diffuse colour", D3DTOP_ADD, D3DTOP_MODULATE, false,
+                  D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)},
+        StageCase{"no texture to select passes the diffuse colour", D3DTOP_SELECTARG1, D3DTOP_SELECTARG1,
+                  false, D3DCOLOR_ARGB(0xFF, 0x80, 0xFF, 0x20)}),
     [](const ::testing::TestParamInfo<StageCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -604,6 +612,113 @@ TEST_F(GLDeviceTest, RenderTargetTextureWithItsOwnDepthSurface) {
     rt->Release();
 }
 
+// Without a depth buffer, a back buffer of the window's size is drawn straight into the
+// window's framebuffer; reads still see the current frame.
+class WindowBackBufferTest : public GLDeviceTest {
+protected:
+    HRESULT createDevice() override {
+        D3DPRESENT_PARAMETERS pp = {};
+        pp.BackBufferWidth = kWidth;
+        pp.BackBufferHeight = kHeight;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_COPY;
+        pp.hDeviceWindow = hwnd;
+        pp.Windowed = TRUE;
+        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        return d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd,
+                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device);
+    }
+
+    void clearTarget(D3DCOLOR color, const D3DRECT* rect = nullptr) {
+        ASSERT_EQ(device->Clear(rect ? 1 : 0, rect, D3DCLEAR_TARGET, color, 1.0f, 0), D3D_OK);
+    }
+
+    // Rotated, blended, filtered and culled quads, a partial clear and a clipped viewport:
+    // everything whose rows or winding could come out differently in the window.
+    void drawScene(IDirect3DTexture8* tex) {
+        D3DVIEWPORT8 full = {0, 0, kWidth, kHeight, 0, 1};
+        device->SetViewport(&full);
+        clearTarget(0xFF203040);
+        D3DRECT band = {3, 5, 20, 9};
+        clearTarget(0xFF805020, &band);
+        device->SetTexture(0, tex);
+        device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+        for (int i = 0; i < 6; ++i) {
+            const float a = 0.37f + float(i) * 1.1f, cx = 6.3f + float(i) * 4.1f, cy = 7.7f + float(i % 3) * 7.9f;
+            const float c = std::cos(a) * 7, sn = std::sin(a) * 7;
+            Vertex v[4] = {{cx - c + sn, cy - sn - c, 0.5f, 0xC0FFFFFF, 0, 0, 0, 0},
+                           {cx + c + sn, cy + sn - c, 0.5f, 0xFF80FF80, 1, 0, 0, 0},
+                           {cx + c - sn, cy + sn + c, 0.5f, 0x80FFFFFF, 1, 1, 0, 0},
+                           {cx - c - sn, cy - sn + c, 0.5f, 0xFFFF8080, 0, 1, 0, 0}};
+            // Every other quad turns the other way round and is culled.
+            Vertex tri[6] = {v[0], v[1], v[2], v[2], v[3], v[0]};
+            if (i % 2) std::swap(tri[1], tri[2]), std::swap(tri[4], tri[5]);
+            drawTriangles(tri, 2);
+        }
+        D3DVIEWPORT8 clip = {5, 11, 13, 7, 0, 1};
+        device->SetViewport(&clip);
+        Vertex wide[6] = {{0, 0, 0.5f, 0x80FF0000, 0, 0, 0, 0},   {32, 0, 0.5f, 0x80FF0000, 1, 0, 0, 0},
+                          {32, 32, 0.5f, 0x8000FF00, 1, 1, 0, 0}, {32, 32, 0.5f, 0x8000FF00, 1, 1, 0, 0},
+                          {0, 32, 0.5f, 0x800000FF, 0, 1, 0, 0},  {0, 0, 0.5f, 0x80FF0000, 0, 0, 0, 0}};
+        drawTriangles(wide, 2);
+        device->SetViewport(&full);
+        device->SetTexture(0, nullptr);
+    }
+};
+
+TEST_F(WindowBackBufferTest, DrawsTheSamePixelsAsATextureTarget) {
+    IDirect3DTexture8* tex = makeTexture(8, 8, checkerboard(8, 8));
+    drawScene(tex);
+    const std::vector<Pixel> window = readSurface();
+
+    IDirect3DTexture8* rt = nullptr;
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                    D3DPOOL_DEFAULT, &rt),
+              D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    rt->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(surface, nullptr);
+    drawScene(tex);
+    const std::vector<Pixel> texture = readSurface(surface);
+    ASSERT_EQ(window.size(), texture.size());
+    for (size_t i = 0; i < window.size(); ++i)
+        ASSERT_EQ(window[i], texture[i]) << "pixel " << i % kWidth << "," << i / kWidth;
+    // The screen's pixels were left alone meanwhile.
+    EXPECT_EQ(readSurface(), window);
+    surface->Release();
+    rt->Release();
+    tex->Release();
+}
+
+TEST_F(WindowBackBufferTest, KeepsTheFrameThroughLocksAndPresent) {
+    clearTarget(0xFFFF0000);
+    IDirect3DSurface8* bb = nullptr;
+    device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb);
+    // A pixel written through a lock stays when drawing goes on.
+    D3DLOCKED_RECT lr;
+    RECT one = {1, 2, 2, 3};
+    ASSERT_EQ(bb->LockRect(&lr, &one, 0), D3D_OK);
+    *static_cast<DWORD*>(lr.pBits) = 0xFF0000FF;
+    bb->UnlockRect();
+    drawQuad(4, 4, 8, 8, 0xFF00FF00);
+    std::vector<Pixel> img = readSurface(bb);
+    EXPECT_EQ(img[2 * kWidth + 1], pixelOf(0xFF0000FF));
+    EXPECT_EQ(img[5 * kWidth + 5], pixelOf(0xFF00FF00));
+    EXPECT_EQ(img[0], pixelOf(0xFFFF0000));
+    // Presented frames are still the back buffer's pixels, frame after frame.
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        EXPECT_EQ(readSurface(bb), img) << "after present " << frame;
+    }
+    bb->Release();
+}
+
 TEST(GLDeviceCreation, FailsWithoutAWindowContext) {
     compat::d3d8::selectRecordingDevice(false);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -619,6 +734,32 @@ TEST(GLDeviceCreation, FailsWithoutAWindowContext) {
               D3DERR_NOTAVAILABLE);
     EXPECT_EQ(device, nullptr);
     d3d->Release();
+}
+
+// Programs are written for their state: a sprite's reads only its own texture and decides
+// nothing at run time; a stage with a complemented argument goes through the general code.
+TEST(FixedFunctionProgramSource, IsWrittenForTheState) {
+    using compat::d3d8::FixedFunctionKey;
+    using compat::d3d8::FixedFunctionProgram;
+    FixedFunctionKey sprite{};
+    sprite.stageCount = 2;
+    sprite.alphaFunc = D3DCMP_GREATEREQUAL;
+    sprite.stages[0] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+                        D3DTA_DIFFUSE, 0, 0, 0};
+    sprite.stages[1].passThrough = 1;
+    const std::string fs = FixedFunctionProgram::fragmentSource(sprite);
+    EXPECT_NE(fs.find("uSampler0"), std::string::npos);
+    EXPECT_EQ(fs.find("uSampler1"), std::string::npos);
+    EXPECT_EQ(fs.find("uColorOp"), std::string::npos);
+    EXPECT_NE(fs.find(">= uAlphaRef"), std::string::npos);
+    EXPECT_EQ(FixedFunctionProgram::vertexSource(sprite).find("uTexMatrix"), std::string::npos);
+
+    FixedFunctionKey inverted = sprite;
+    inverted.alphaFunc = D3DCMP_ALWAYS;
+    inverted.stages[0].colorArg1 = D3DTA_TEXTURE | D3DTA_COMPLEMENT;
+    const std::string general = FixedFunctionProgram::fragmentSource(inverted);
+    EXPECT_NE(general.find("uColorOp"), std::string::npos);
+    EXPECT_EQ(general.find("uAlphaRef)"), std::string::npos);
 }
 
 }  // namespace
