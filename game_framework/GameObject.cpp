@@ -3,6 +3,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/Cursor.h"
 #include "framework/app/InputEvent.h"
+#include "framework/app/LuaStateClose.h"
 #include "framework/media/AudioManager.h"
 #include "framework/media/AudioTrack.h"
 #include "framework/scene/ParticleSystem.h"
@@ -45,8 +46,7 @@ std::set<GameObject*>& liveObjects()
 
 const char* const closeSentinelKey = "gf.GameObject.closeSentinel";
 
-// The finalizer of a sentinel kept in the registry: lua_close runs it while the state still
-// works. The script listeners (the ones without a native target) hold Lua values; objects that
+// Runs while the state closes. The script listeners (the ones without a native target) hold Lua values; objects that
 // outlive the state give them back here.
 int onStateClose(lua_State*)
 {
@@ -72,17 +72,7 @@ int onStateClose(lua_State*)
 
 void GameObject::dropScriptListenersWhenClosed(lua_State* L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, closeSentinelKey);
-    const bool installed = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (installed)
-        return;
-    lua_newuserdata(L, 1);
-    lua_newtable(L);
-    lua_pushcfunction(L, &onStateClose);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
-    lua_setfield(L, LUA_REGISTRYINDEX, closeSentinelKey);
+    wf::callWhenStateCloses(L, closeSentinelKey, &onStateClose);
 }
 
 GameObject::GameObject(const ph::string& objectName)

@@ -62,7 +62,6 @@ bool bindScreens(lua_State* L)
             .def("FadeOut", &ScriptedScreen::FadeOut, &ScriptedScreen::defaultFadeOut),
         def("CreateScreen", &createScreen)
     ];
-    ScriptedScreen::dropLinksWhenClosed(L);
     return true;
 }
 

@@ -10,64 +10,14 @@
 #include <lua.hpp>
 
 #include <exception>
-#include <set>
 
 namespace gf {
 
-namespace {
+// A screen built by a script whose state closes first loses its link to the script object
+// there (the holder glue drops it for every script-built object), so it can outlive the state.
+ScriptedScreen::ScriptedScreen(const ph::string& screenName) : Screen(screenName) {}
 
-// Every scripted screen alive now. Never destroyed: a screen may be destroyed during the
-// program's exit, after the static objects are gone.
-std::set<ScriptedScreen*>& liveScreens()
-{
-    static auto* screens = new std::set<ScriptedScreen*>();
-    return *screens;
-}
-
-const char* const closeSentinelKey = "gf.ScriptedScreen.closeSentinel";
-
-// The finalizer of a sentinel kept in the registry: lua_close runs it while the state still
-// works.
-int onStateClose(lua_State* L)
-{
-    // lua_close runs finalizers on the main thread.
-    lua_State* main = L;
-    const std::set<ScriptedScreen*> screens = liveScreens();
-    for (ScriptedScreen* screen : screens) {
-        const luabind::weak_ref& self = luabind::detail::wrap_access::ref(*screen);
-        if (wf::hasLuaSelf(*screen) && self.state() == main)
-            luabind::detail::wrap_access::ref(*screen) = luabind::wrapped_self_t();
-    }
-    return 0;
-}
-
-}  // namespace
-
-void ScriptedScreen::dropLinksWhenClosed(lua_State* L)
-{
-    lua_getfield(L, LUA_REGISTRYINDEX, closeSentinelKey);
-    const bool installed = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (installed)
-        return;
-    lua_newuserdata(L, 1);
-    lua_newtable(L);
-    lua_pushcfunction(L, &onStateClose);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
-    lua_setfield(L, LUA_REGISTRYINDEX, closeSentinelKey);
-}
-
-ScriptedScreen::ScriptedScreen(const ph::string& screenName) : Screen(screenName)
-{
-    liveScreens().insert(this);
-}
-
-// The link to the script object (the wrap_base part) goes with the object itself.
-ScriptedScreen::~ScriptedScreen()
-{
-    liveScreens().erase(this);
-}
+ScriptedScreen::~ScriptedScreen() = default;
 
 bool ScriptedScreen::hasScriptSelf() const
 {

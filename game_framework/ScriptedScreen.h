@@ -70,11 +70,6 @@ public:
     // True when a script object extends this screen and can be called now.
     bool hasScriptSelf() const;
 
-    // Arranges that closing L drops the links of the screens bound to script objects of L
-    // while the state can still take them back, so a screen that outlives its Lua state is
-    // destroyed without touching it. bindScreens calls this.
-    static void dropLinksWhenClosed(lua_State* L);
-
 protected:
     // Calls the script method with a boolean result; fallback runs instead when there is no
     // script object to call.

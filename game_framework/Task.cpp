@@ -1,5 +1,6 @@
 #include "game_framework/Task.h"
 
+#include "framework/app/LuaStateClose.h"
 #include "framework/app/ScriptHost.h"
 #include "platform/LogRecord.h"
 
@@ -24,18 +25,15 @@ std::set<Task*>& liveTasks()
 
 const char* const closeSentinelKey = "gf.Task.closeSentinel";
 
-// The finalizer of a sentinel kept in the registry: lua_close runs it while the state still
-// works, so the links and script actions of tasks that outlive the state are dropped while
-// they can be.
-int onStateClose(lua_State* L)
+// Runs while the state closes: the script actions of tasks that outlive the state hold Lua
+// values and are dropped while they can be. (The link of a script-built task to its Lua object
+// is dropped by the holder glue, as for every script-built object.)
+int onStateClose(lua_State*)
 {
     const std::set<Task*> tasks = liveTasks();
     for (Task* task : tasks) {
         if (task->onCompleteAction && !task->onCompleteAction->getTarget())
             task->onCompleteAction.reset();
-        const luabind::weak_ref& self = luabind::detail::wrap_access::ref(*task);
-        if (wf::hasLuaSelf(*task) && self.state() == L)
-            luabind::detail::wrap_access::ref(*task) = luabind::wrapped_self_t();
     }
     return 0;
 }
@@ -44,17 +42,7 @@ int onStateClose(lua_State* L)
 
 void Task::dropLinksWhenClosed(lua_State* L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, closeSentinelKey);
-    const bool installed = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (installed)
-        return;
-    lua_newuserdata(L, 1);
-    lua_newtable(L);
-    lua_pushcfunction(L, &onStateClose);
-    lua_setfield(L, -2, "__gc");
-    lua_setmetatable(L, -2);
-    lua_setfield(L, LUA_REGISTRYINDEX, closeSentinelKey);
+    wf::callWhenStateCloses(L, closeSentinelKey, &onStateClose);
 }
 
 Task::Task(const ph::string& taskName) : name(taskName)

@@ -97,8 +97,8 @@ public:
 
     // True when a script object extends this task and can be called now.
     bool hasScriptSelf() const;
-    // Arranges that closing L drops the links of the tasks bound to its script objects while
-    // the state can still take them back. bindTask calls this.
+    // Arranges that closing L drops the script actions (Lua functions) of the tasks that
+    // outlive it while the state can still take them back. bindTask calls this.
     static void dropLinksWhenClosed(lua_State* L);
 
     ph::string name;

@@ -15,6 +15,7 @@
 //     luabind::class_<wf::Animator, luabind::bases<wf::Object>, wf::LuaHolder>("Animator")
 //         .def(luabind::constructor<>())
 
+#include "framework/app/LuaStateClose.h"
 #include "platform/Pointer.h"
 #include "platform/RefCounter.h"
 
@@ -140,18 +141,7 @@ inline void dropScriptLinkWhenClosed(const ph::RefCounter* counted, luabind::wra
     if (!hasLuaSelf(*object))
         return;
     lua_State* L = luabind::detail::wrap_access::ref(*object).state();
-    static const char* const key = "wf.scriptLinks.closeSentinel";
-    lua_getfield(L, LUA_REGISTRYINDEX, key);
-    const bool installed = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!installed) {
-        lua_newuserdata(L, 1);
-        lua_newtable(L);
-        lua_pushcfunction(L, &dropScriptLinks);
-        lua_setfield(L, -2, "__gc");
-        lua_setmetatable(L, -2);
-        lua_setfield(L, LUA_REGISTRYINDEX, key);
-    }
+    callWhenStateCloses(L, "wf.scriptLinks.closeSentinel", &dropScriptLinks);
     std::vector<ScriptLink>& links = scriptLinks();
     // Entries of objects that died meanwhile go now and then, so the list stays as long as the
     // number of live script-built objects.
