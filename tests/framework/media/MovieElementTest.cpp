@@ -4,6 +4,7 @@
 
 #include "framework/media/MovieElement.h"
 #include "tests/compat/audio/SoundFiles.h"
+#include "tests/engine/RecordingEngine.h"
 #include "tests/framework/app/LogCapture.h"
 #include "tests/framework/media/FakeAudio.h"
 #include "tests/framework/media/MovieFiles.h"
@@ -49,14 +50,7 @@ class MovieElementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rec::resetRecordingOptions();
-        rec::selectRecordingDevice(true);
-        engine = GE_Acquire();
-        ASSERT_NE(engine, nullptr);
-        engine->windowed = true;
-        engine->screenWidth = 1024;
-        engine->screenHeight = 768;
-        ASSERT_TRUE(engine->Gfx_CreateDevice()) << engine->System_GetErrorText();
+        ASSERT_NO_FATAL_FAILURE(enginetest::startRecordingEngine(engine));
         renderer = new pr::DX8Renderer(engine->device);
         std::filesystem::create_directories(dir.path + "/data");
         ph::FileSystem::instance().baseDirectory = dir.path + "/";
@@ -69,14 +63,7 @@ protected:
         movie = nullptr;
         if (renderer)
             renderer->Release();
-        if (engine) {
-            if (engine->vertexArray)
-                engine->Gfx_FinishScene();
-            engine->Gfx_ReleaseDevice();
-            engine->Interface_Release();
-        }
-        rec::selectRecordingDevice(false);
-        rec::resetRecordingOptions();
+        enginetest::stopRecordingEngine(engine);
         ph::FileSystem::instance().baseDirectory.clear();
         ph::invalidatePathCache();
     }

@@ -5,6 +5,7 @@
 #include "engine/GE_ParticleSystem.h"
 #include "platform/AutoreleasePool.h"
 #include "render/Animation.h"
+#include "tests/engine/RecordingEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,7 @@ protected:
     {
         char pattern[] = "/tmp/particle-element-XXXXXX";
         folder = mkdtemp(pattern);
-        rec::resetRecordingOptions();
-        rec::selectRecordingDevice(true);
-        engine = GE_Acquire();
-        ASSERT_NE(engine, nullptr);
-        engine->windowed = true;
-        engine->screenWidth = 1024;
-        engine->screenHeight = 768;
-        ASSERT_TRUE(engine->Gfx_CreateDevice()) << engine->System_GetErrorText();
+        ASSERT_NO_FATAL_FAILURE(enginetest::startRecordingEngine(engine));
         engine->Random_SetSeed(7);
         dot = ph::adopt(new pr::Animation(nullptr, 1, 1, 0, 0, 8, 8));
         root = ph::adopt(new wf::Element);
@@ -70,14 +64,7 @@ protected:
     {
         root.reset();
         dot.reset();
-        if (engine) {
-            if (engine->vertexArray)
-                engine->Gfx_FinishScene();
-            engine->Gfx_ReleaseDevice();
-            engine->Interface_Release();
-        }
-        rec::selectRecordingDevice(false);
-        rec::resetRecordingOptions();
+        enginetest::stopRecordingEngine(engine);
         std::system(("rm -rf '" + folder + "'").c_str());
     }
 

@@ -5,6 +5,7 @@
 #include "platform/AutoreleasePool.h"
 #include "render/DX8Texture.h"
 #include "render/RenderClipper.h"
+#include "tests/engine/RecordingEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,12 @@ class SpriteElementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rec::resetRecordingOptions();
-        rec::selectRecordingDevice(true);
-        engine = GE_Acquire();
-        ASSERT_NE(engine, nullptr);
-        engine->windowed = true;
-        engine->screenWidth = 1024;
-        engine->screenHeight = 768;
-        ASSERT_TRUE(engine->Gfx_CreateDevice()) << engine->System_GetErrorText();
+        ASSERT_NO_FATAL_FAILURE(enginetest::startRecordingEngine(engine));
     }
     void TearDown() override
     {
         animations.clear();
-        if (engine) {
-            if (engine->vertexArray)
-                engine->Gfx_FinishScene();
-            engine->Gfx_ReleaseDevice();
-            engine->Interface_Release();
-        }
-        rec::selectRecordingDevice(false);
-        rec::resetRecordingOptions();
+        enginetest::stopRecordingEngine(engine);
     }
 
     // A w x h texture whose texels come from alphaAt(x, y) (colour white).
