@@ -8,7 +8,7 @@
 #include "platform/AutoreleasePool.h"
 #include "render/Animation.h"
 #include "render/DX8Texture.h"
-#include "tests/engine/RecordingEngine.h"
+#include "tests/framework/scene/RecordingSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,10 @@ namespace meshtest {
 
 namespace rec = compat::d3d8;
 
-typedef std::vector<rec::RecordedVertex> Quad;
+using scenetest::Quad;
 
-class RecordingDeviceFixture : public ::testing::Test {
+class RecordingDeviceFixture : public scenetest::RecordingSceneFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(enginetest::startRecordingEngine(engine));
-    }
-    void TearDown() override
-    {
-        animations.clear();
-        enginetest::stopRecordingEngine(engine);
-    }
-
     // An animation of w x h pixels at the top-left of a texture of the given surface size.
     pr::Animation* animation(float w, float h, int surfaceW, int surfaceH)
     {
@@ -40,25 +30,6 @@ protected:
         animations.push_back(ph::adopt(new pr::Animation(t.get(), 1, 1, 0, 0, w, h)));
         return animations.back().get();
     }
-
-    // Renders the tree as one frame and returns every quad drawn.
-    std::vector<Quad> frame(wf::Object* root)
-    {
-        EXPECT_TRUE(engine->Gfx_BeginScene());
-        rec::recordingLog().clear();
-        root->render(++stamp);
-        engine->Gfx_FinishScene();
-        std::vector<Quad> quads;
-        for (const rec::RecordedDraw& d : rec::recordingLog().draws)
-            for (std::size_t i = 0; i + 3 < d.vertices.size(); i += 4)
-                quads.emplace_back(d.vertices.begin() + i, d.vertices.begin() + i + 4);
-        return quads;
-    }
-
-    GE_Impl* engine = nullptr;
-    std::vector<ph::Pointer<pr::Animation>> animations;
-    ph::AutoreleasePool pool;
-    int stamp = 0;
 };
 
 }  // namespace meshtest

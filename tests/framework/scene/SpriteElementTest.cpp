@@ -5,7 +5,7 @@
 #include "platform/AutoreleasePool.h"
 #include "render/DX8Texture.h"
 #include "render/RenderClipper.h"
-#include "tests/engine/RecordingEngine.h"
+#include "tests/framework/scene/RecordingSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,8 @@ namespace rec = compat::d3d8;
 constexpr float kPi = 3.14159265358979f;
 
 // The engine on the recording device, and textures built from pixels in memory.
-class SpriteElementTest : public ::testing::Test {
+class SpriteElementTest : public scenetest::RecordingSceneFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(enginetest::startRecordingEngine(engine));
-    }
-    void TearDown() override
-    {
-        animations.clear();
-        enginetest::stopRecordingEngine(engine);
-    }
-
     // A w x h texture whose texels come from alphaAt(x, y) (colour white).
     template <class F>
     ph::Pointer<pr::Texture> texture(int w, int h, F alphaAt)
@@ -64,26 +54,6 @@ protected:
         s->SetZ(z);
         return s;
     }
-
-    // Renders the tree as one frame and returns every quad drawn (4 vertices each).
-    std::vector<std::vector<rec::RecordedVertex>> frame(wf::Object* root)
-    {
-        EXPECT_TRUE(engine->Gfx_BeginScene());
-        rec::recordingLog().clear();
-        root->render(++stamp);
-        engine->Gfx_FinishScene();
-        std::vector<std::vector<rec::RecordedVertex>> quads;
-        for (const rec::RecordedDraw& d : rec::recordingLog().draws) {
-            for (std::size_t i = 0; i + 3 < d.vertices.size(); i += 4)
-                quads.emplace_back(d.vertices.begin() + i, d.vertices.begin() + i + 4);
-        }
-        return quads;
-    }
-
-    GE_Impl* engine = nullptr;
-    std::vector<ph::Pointer<pr::Animation>> animations;
-    ph::AutoreleasePool pool;
-    int stamp = 0;
 };
 
 TEST_F(SpriteElementTest, DrawsBehindChildrenThenItsImageThenFrontChildren)
