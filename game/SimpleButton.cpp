@@ -111,19 +111,7 @@ void SimpleButton::draw()
         return;
     const std::uint32_t colour = fadeColor(texture->GetColor(), op);
     texture->SetFrame(currentFrame);
-    GE_Quad quad;
-    texture->copyQuad(&quad);
-    const float x = screenBounds.origin.x, y = screenBounds.origin.y;
-    const float w = screenBounds.size.x, h = screenBounds.size.y;
-    const float xs[4] = {x, x + w, x + w, x};
-    const float ys[4] = {y, y, y + h, y + h};
-    for (int i = 0; i < 4; ++i) {
-        quad.v[i].x = xs[i];
-        quad.v[i].y = ys[i];
-        quad.v[i].color = colour;
-    }
-    if (GE_Impl* engine = texture->getEngine())
-        engine->Gfx_SubmitQuad(&quad);
+    submitStretched(*texture, screenBounds, colour);
 }
 
 bool SimpleButton::updateTransform(int frameStamp)

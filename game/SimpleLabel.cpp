@@ -3,6 +3,8 @@
 
 #include "game/SimpleLabel.h"
 
+#include "engine/GE_Impl.h"
+#include "render/Animation.h"
 #include "render/Font.h"
 #include "render/ResourceCache.h"
 #include "render/Sprite.h"
@@ -22,6 +24,23 @@ std::uint32_t fadeColor(std::uint32_t argb, float opacity)
     const float alpha = static_cast<float>(argb >> 24) * opacity;
     const std::uint32_t faded = alpha > 0.0f ? static_cast<std::uint32_t>(std::min(alpha, 255.0f)) : 0u;
     return (argb & 0x00FFFFFFu) | (faded << 24);
+}
+
+void submitStretched(pr::Animation& texture, const ph::Rect_t<float>& box, std::uint32_t colour)
+{
+    GE_Quad quad;
+    texture.copyQuad(&quad);
+    const float x = box.origin.x, y = box.origin.y;
+    const float w = box.size.x, h = box.size.y;
+    const float xs[4] = {x, x + w, x + w, x};
+    const float ys[4] = {y, y, y + h, y + h};
+    for (int i = 0; i < 4; ++i) {
+        quad.v[i].x = xs[i];
+        quad.v[i].y = ys[i];
+        quad.v[i].color = colour;
+    }
+    if (GE_Impl* engine = texture.getEngine())
+        engine->Gfx_SubmitQuad(&quad);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace pr {
+class Animation;
 class Font;
 }
 
@@ -70,6 +71,8 @@ SimpleLabel* CreateSimpleLabel(const ph::string& name);
 std::uint32_t packColor(int a, int r, int g, int b);
 // The colour with its alpha scaled by the opacity (truncated).
 std::uint32_t fadeColor(std::uint32_t argb, float opacity);
+// Draws the animation's current frame stretched over the screen box, every corner in colour.
+void submitStretched(pr::Animation& texture, const ph::Rect_t<float>& box, std::uint32_t colour);
 
 // Registers the Lua class "SimpleLabel" (base "HalvexGUIElement") and CreateSimpleLabel.
 bool bindSimpleLabel(lua_State* L);

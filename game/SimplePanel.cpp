@@ -48,19 +48,7 @@ void SimplePanel::draw()
         pr::fillRect(screenBounds, colour);
         return;
     }
-    GE_Quad quad;
-    bgTexture->copyQuad(&quad);
-    const float x = screenBounds.origin.x, y = screenBounds.origin.y;
-    const float w = screenBounds.size.x, h = screenBounds.size.y;
-    const float xs[4] = {x, x + w, x + w, x};
-    const float ys[4] = {y, y, y + h, y + h};
-    for (int i = 0; i < 4; ++i) {
-        quad.v[i].x = xs[i];
-        quad.v[i].y = ys[i];
-        quad.v[i].color = colour;
-    }
-    if (GE_Impl* engine = bgTexture->getEngine())
-        engine->Gfx_SubmitQuad(&quad);
+    submitStretched(*bgTexture, screenBounds, colour);
 }
 
 bool SimplePanel::testPoint(ph::Vector<float> point) const

@@ -84,17 +84,7 @@ bool GameScreen::callScript(const char* method, const Args&... args)
 bool GameScreen::update(float dt)
 {
     // As for every scripted screen: a failing onUpdate is reported, and the scene goes on.
-    try {
-        onUpdate(dt);
-    } catch (const luabind::error& e) {
-        const ph::string text = wf::ScriptHost::topErrorText(e.state());
-        wf::popLuaError(e);
-        wf::ScriptHost::reportError("script error in onUpdate of screen " + name + ": " + text);
-    } catch (const luabind::cast_failed& e) {
-        wf::ScriptHost::reportError("script cast failed error in onUpdate of screen " + name + ": " + e.what());
-    } catch (const std::exception& e) {
-        wf::ScriptHost::reportError("error in onUpdate of screen " + name + ": " + e.what());
-    }
+    runOnUpdate(dt);
     if (dead)
         return false;
     updateChildren(dt);

@@ -53,10 +53,8 @@ bool ScriptedScreen::callVoid(const char* method, const Args&... args)
     return true;
 }
 
-bool ScriptedScreen::update(float dt)
+void ScriptedScreen::runOnUpdate(float dt)
 {
-    // Only the frame's update pass gets here: a failing onUpdate is reported, and the screen,
-    // its children and the rest of the scene are still updated.
     try {
         onUpdate(dt);
     } catch (const luabind::error& e) {
@@ -68,6 +66,13 @@ bool ScriptedScreen::update(float dt)
     } catch (const std::exception& e) {
         wf::ScriptHost::reportError("error in onUpdate of screen " + name + ": " + e.what());
     }
+}
+
+bool ScriptedScreen::update(float dt)
+{
+    // Only the frame's update pass gets here: a failing onUpdate is reported, and the screen,
+    // its children and the rest of the scene are still updated.
+    runOnUpdate(dt);
     return Screen::update(dt);
 }
 

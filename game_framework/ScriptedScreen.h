@@ -71,6 +71,9 @@ public:
     bool hasScriptSelf() const;
 
 protected:
+    // onUpdate, with its failure reported (naming the screen) instead of leaving the frame.
+    void runOnUpdate(float dt);
+
     // Calls the script method with a boolean result; fallback runs instead when there is no
     // script object to call.
     template <class... Args>

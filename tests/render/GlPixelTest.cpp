@@ -1,65 +1,27 @@
 // A few pictures through the OpenGL implementation of the device: a sprite, a line of text in
 // the demo's system font and a clipped sprite, read back from the back buffer.
 
-#include "compat/d3d8/RecordingDevice.h"
-#include "compat/win32/windows.h"
-#include "engine/GE_Impl.h"
 #include "platform/FileSystem.h"
 #include "platform/PathResolver.h"
-#include "render/DX8Renderer.h"
 #include "render/Font.h"
 #include "render/RenderContext.h"
 #include "render/Sprite.h"
+#include "tests/render/GlEngineFixture.h"
 
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Mesa unloads its driver with the last display; leak reports from an unloaded library cannot
-// be matched by the suppressions for the system GL libraries, so it stays loaded.
-void keepGLDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL_mesa") ||
-                         std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-class GlPixelTest : public ::testing::Test {
+class GlPixelTest : public gltest::GlEngineTest {
 protected:
     void SetUp() override
     {
-        compat::d3d8::selectRecordingDevice(false);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "RenderPixelTest";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "RenderPixelTest", "render test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                                 nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        keepGLDriverLoaded();
-        engine = GE_Acquire();
-        ASSERT_NE(engine, nullptr);
-        engine->hwnd = window;
-        engine->windowed = true;
-        engine->screenWidth = 640;
-        engine->screenHeight = 480;
-        ASSERT_TRUE(engine->Gfx_CreateDevice()) << engine->System_GetErrorText();
-        renderer = new pr::DX8Renderer(engine->device);
+        ASSERT_NO_FATAL_FAILURE(openEngine("RenderPixelTest", "render test", 640, 480));
 
         const std::string demo = std::string(HALVEX_SOURCE_DIR) + "/demo/";
         ph::FileSystem::instance().baseDirectory = folder.path + "/";
@@ -69,16 +31,7 @@ protected:
 
     void TearDown() override
     {
-        if (renderer)
-            renderer->Release();
-        if (engine) {
-            engine->Gfx_ReleaseDevice();
-            engine->hwnd = nullptr;
-            engine->Interface_Release();
-        }
-        if (window)
-            DestroyWindow(window);
-        UnregisterClassA("RenderPixelTest", nullptr);
+        closeEngine();
         ph::FileSystem::instance().baseDirectory.clear();
     }
 
@@ -94,20 +47,7 @@ protected:
     {
         engine->Gfx_FlushBatch(true);
         engine->device->EndScene();
-        IDirect3DSurface8* back = nullptr;
-        ASSERT_EQ(engine->device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        D3DSURFACE_DESC desc = {};
-        back->GetDesc(&desc);
-        width = static_cast<int>(desc.Width);
-        height = static_cast<int>(desc.Height);
-        pixels.assign(static_cast<std::size_t>(width) * height, 0);
-        D3DLOCKED_RECT lr = {};
-        ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&pixels[static_cast<std::size_t>(y) * width], static_cast<const char*>(lr.pBits) + y * lr.Pitch,
-                        static_cast<std::size_t>(width) * 4);
-        back->UnlockRect();
-        back->Release();
+        gltest::readBackBuffer(engine->device, pixels, width, height);
     }
 
     std::uint32_t rgb(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu; }
@@ -119,9 +59,6 @@ protected:
     }
 
     rendertest::TempFolder folder;
-    HWND window = nullptr;
-    GE_Impl* engine = nullptr;
-    pr::DX8Renderer* renderer = nullptr;
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
 };

@@ -5,28 +5,9 @@
 #include "framework/gui/Button.h"
 #include "framework/gui/ProgressBar.h"
 #include "framework/gui/TextField.h"
-
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
+#include "tests/render/GlEngineFixture.h"
 
 namespace {
-
-// Mesa unloads its driver with the last display; leak reports from an unloaded library cannot
-// be matched by the suppressions for the system GL libraries, so it stays loaded.
-void keepGLDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL_mesa") ||
-                         std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 class GuiPixelTest : public guitest::GuiFixture {
 protected:
@@ -34,7 +15,7 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        keepGLDriverLoaded();
+        gltest::keepGLDriverLoaded();
         engine->linearFiltering = false;
     }
 
@@ -54,19 +35,8 @@ protected:
         app->CompositeObject::render(++stamp);
         engine->Gfx_FlushBatch(true);
         engine->device->EndScene();
-        IDirect3DSurface8* back = nullptr;
-        ASSERT_EQ(engine->device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        D3DSURFACE_DESC desc = {};
-        back->GetDesc(&desc);
-        width = static_cast<int>(desc.Width);
-        pixels.assign(static_cast<std::size_t>(width) * desc.Height, 0);
-        D3DLOCKED_RECT lr = {};
-        ASSERT_EQ(back->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (unsigned y = 0; y < desc.Height; ++y)
-            std::memcpy(&pixels[static_cast<std::size_t>(y) * width], static_cast<const char*>(lr.pBits) + y * lr.Pitch,
-                        static_cast<std::size_t>(width) * 4);
-        back->UnlockRect();
-        back->Release();
+        int height = 0;
+        gltest::readBackBuffer(engine->device, pixels, width, height);
     }
     std::uint32_t rgb(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu; }
 

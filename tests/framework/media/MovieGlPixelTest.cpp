@@ -5,19 +5,13 @@
 #include "framework/media/MovieElement.h"
 #include "tests/compat/audio/SoundFiles.h"
 #include "tests/framework/media/MovieFiles.h"
+#include "tests/render/GlEngineFixture.h"
 
-#include "compat/d3d8/RecordingDevice.h"
-#include "compat/win32/windows.h"
-#include "engine/GE_Impl.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/FileSystem.h"
 #include "platform/PathResolver.h"
-#include "render/DX8Renderer.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,57 +19,17 @@
 
 namespace {
 
-// Mesa unloads its driver with the last display; leak reports from an unloaded library cannot
-// be matched by the suppressions for the system GL libraries, so it stays loaded.
-void keepGLDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL_mesa") ||
-                         std::strstr(name, "libgallium")))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
-class MovieGlPixelTest : public ::testing::Test {
+class MovieGlPixelTest : public gltest::GlEngineTest {
 protected:
     void SetUp() override
     {
-        compat::d3d8::selectRecordingDevice(false);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "MoviePixelTest";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "MoviePixelTest", "movie test", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        keepGLDriverLoaded();
-        engine = GE_Acquire();
-        ASSERT_NE(engine, nullptr);
-        engine->hwnd = window;
-        engine->windowed = true;
-        engine->screenWidth = 320;
-        engine->screenHeight = 240;
-        ASSERT_TRUE(engine->Gfx_CreateDevice()) << engine->System_GetErrorText();
-        renderer = new pr::DX8Renderer(engine->device);
+        ASSERT_NO_FATAL_FAILURE(openEngine("MoviePixelTest", "movie test", 320, 240));
         ph::FileSystem::instance().baseDirectory = dir.path + "/";
         ph::invalidatePathCache();
     }
     void TearDown() override
     {
-        if (renderer)
-            renderer->Release();
-        if (engine) {
-            engine->Gfx_ReleaseDevice();
-            engine->hwnd = nullptr;
-            engine->Interface_Release();
-        }
-        if (window)
-            DestroyWindow(window);
-        UnregisterClassA("MoviePixelTest", nullptr);
+        closeEngine();
         ph::FileSystem::instance().baseDirectory.clear();
         ph::invalidatePathCache();
     }
@@ -103,9 +57,6 @@ protected:
     }
 
     audiotest::TempDir dir;
-    HWND window = nullptr;
-    GE_Impl* engine = nullptr;
-    pr::DX8Renderer* renderer = nullptr;
     ph::AutoreleasePool pool;
 };
 
