@@ -45,4 +45,47 @@ void setMethodAction(ph::Pointer<InvocationArg<T*>>& slot, const char* function,
     slot = ph::adopt<InvocationArg<T*>>(new ScriptNamedInvocationTargetArg<T*>(name, target));
 }
 
+// The same setters bound as methods of a widget class W (its fields action, actionIn and
+// actionOut), with Enable and Disable.
+template <class W>
+void setAction(W& self, const luabind::object& name)
+{
+    setNamedAction(self.action, name);
+}
+template <class W>
+void setActionWithTarget(W& self, const luabind::object& name, const luabind::object& target)
+{
+    setMethodAction(self.action, "SetAction", name, target);
+}
+template <class W>
+void setActionIn(W& self, const luabind::object& name)
+{
+    setNamedAction(self.actionIn, name);
+}
+template <class W>
+void setActionInWithTarget(W& self, const luabind::object& name, const luabind::object& target)
+{
+    setMethodAction(self.actionIn, "SetActionIn", name, target);
+}
+template <class W>
+void setActionOut(W& self, const luabind::object& name)
+{
+    setNamedAction(self.actionOut, name);
+}
+template <class W>
+void setActionOutWithTarget(W& self, const luabind::object& name, const luabind::object& target)
+{
+    setMethodAction(self.actionOut, "SetActionOut", name, target);
+}
+template <class W>
+void enable(W& self)
+{
+    self.SetEnabled(true);
+}
+template <class W>
+void disable(W& self)
+{
+    self.SetEnabled(false);
+}
+
 }  // namespace wf::gui_script

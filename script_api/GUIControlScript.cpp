@@ -19,40 +19,6 @@ ph::RefCounter* getAction(const GUIControl& self)
     return self.GetAction();
 }
 
-void setAction(GUIControl& self, const luabind::object& name)
-{
-    gui_script::setNamedAction(self.action, name);
-}
-void setActionWithTarget(GUIControl& self, const luabind::object& name, const luabind::object& target)
-{
-    gui_script::setMethodAction(self.action, "SetAction", name, target);
-}
-void setActionIn(GUIControl& self, const luabind::object& name)
-{
-    gui_script::setNamedAction(self.actionIn, name);
-}
-void setActionInWithTarget(GUIControl& self, const luabind::object& name, const luabind::object& target)
-{
-    gui_script::setMethodAction(self.actionIn, "SetActionIn", name, target);
-}
-void setActionOut(GUIControl& self, const luabind::object& name)
-{
-    gui_script::setNamedAction(self.actionOut, name);
-}
-void setActionOutWithTarget(GUIControl& self, const luabind::object& name, const luabind::object& target)
-{
-    gui_script::setMethodAction(self.actionOut, "SetActionOut", name, target);
-}
-
-void enable(GUIControl& self)
-{
-    self.SetEnabled(true);
-}
-void disable(GUIControl& self)
-{
-    self.SetEnabled(false);
-}
-
 // The type of the value chooses the map: a number is a float attribute, a string a text one.
 void setAttribute(GUIControl& self, const ph::string& name, const luabind::object& value)
 {
@@ -82,17 +48,17 @@ void bindGUIControl(lua_State* L)
             .def("SetTag", &GUIControl::SetTag)
             .property("tag", &GUIControl::GetTag, &GUIControl::SetTag)
             .def("GetAction", &getAction)
-            .def("SetAction", &setAction)
-            .def("SetAction", &setActionWithTarget)
-            .def("SetActionIn", &setActionIn)
-            .def("SetActionIn", &setActionInWithTarget)
-            .def("SetActionOut", &setActionOut)
-            .def("SetActionOut", &setActionOutWithTarget)
+            .def("SetAction", &gui_script::setAction<GUIControl>)
+            .def("SetAction", &gui_script::setActionWithTarget<GUIControl>)
+            .def("SetActionIn", &gui_script::setActionIn<GUIControl>)
+            .def("SetActionIn", &gui_script::setActionInWithTarget<GUIControl>)
+            .def("SetActionOut", &gui_script::setActionOut<GUIControl>)
+            .def("SetActionOut", &gui_script::setActionOutWithTarget<GUIControl>)
             .def("IsEnabled", &GUIControl::IsEnabled)
             .def("SetEnabled", &GUIControl::SetEnabled)
             .property("enabled", &GUIControl::IsEnabled, &GUIControl::SetEnabled)
-            .def("Enable", &enable)
-            .def("Disable", &disable)
+            .def("Enable", &gui_script::enable<GUIControl>)
+            .def("Disable", &gui_script::disable<GUIControl>)
             .def("SetActionSound", &GUIControl::SetActionSound)
             .def("SetOverSound", &GUIControl::SetOverSound)
             .def("SetAttribute", &setAttribute)

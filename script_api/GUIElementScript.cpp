@@ -24,40 +24,6 @@ void setBounds(GUIElement& self, float x, float y, float width, float height)
     self.setBounds(ph::Rect_t<float>(x, y, width, height));
 }
 
-void setAction(GUIElement& self, const luabind::object& name)
-{
-    gui_script::setNamedAction(self.action, name);
-}
-void setActionWithTarget(GUIElement& self, const luabind::object& name, const luabind::object& target)
-{
-    gui_script::setMethodAction(self.action, "SetAction", name, target);
-}
-void setActionIn(GUIElement& self, const luabind::object& name)
-{
-    gui_script::setNamedAction(self.actionIn, name);
-}
-void setActionInWithTarget(GUIElement& self, const luabind::object& name, const luabind::object& target)
-{
-    gui_script::setMethodAction(self.actionIn, "SetActionIn", name, target);
-}
-void setActionOut(GUIElement& self, const luabind::object& name)
-{
-    gui_script::setNamedAction(self.actionOut, name);
-}
-void setActionOutWithTarget(GUIElement& self, const luabind::object& name, const luabind::object& target)
-{
-    gui_script::setMethodAction(self.actionOut, "SetActionOut", name, target);
-}
-
-void enable(GUIElement& self)
-{
-    self.SetEnabled(true);
-}
-void disable(GUIElement& self)
-{
-    self.SetEnabled(false);
-}
-
 }  // namespace
 
 void bindGUIElement(lua_State* L)
@@ -69,17 +35,17 @@ void bindGUIElement(lua_State* L)
             .def("GetBounds", &GUIElement::GetBounds)
             .def("SetBounds", &setBounds)
             .def("GetAction", &getAction)
-            .def("SetAction", &setAction)
-            .def("SetAction", &setActionWithTarget)
-            .def("SetActionIn", &setActionIn)
-            .def("SetActionIn", &setActionInWithTarget)
-            .def("SetActionOut", &setActionOut)
-            .def("SetActionOut", &setActionOutWithTarget)
+            .def("SetAction", &gui_script::setAction<GUIElement>)
+            .def("SetAction", &gui_script::setActionWithTarget<GUIElement>)
+            .def("SetActionIn", &gui_script::setActionIn<GUIElement>)
+            .def("SetActionIn", &gui_script::setActionInWithTarget<GUIElement>)
+            .def("SetActionOut", &gui_script::setActionOut<GUIElement>)
+            .def("SetActionOut", &gui_script::setActionOutWithTarget<GUIElement>)
             .def("IsEnabled", &GUIElement::IsEnabled)
             .def("SetEnabled", &GUIElement::SetEnabled)
             .property("enabled", &GUIElement::IsEnabled, &GUIElement::SetEnabled)
-            .def("Enable", &enable)
-            .def("Disable", &disable)
+            .def("Enable", &gui_script::enable<GUIElement>)
+            .def("Disable", &gui_script::disable<GUIElement>)
             .def("SetCursorName", &GUIElement::SetCursorName)
     ];
 }
