@@ -154,13 +154,14 @@ std::string FixedFunctionProgram::vertexSource(const FixedFunctionKey& key) {
         // their transpose; M * v then equals the row-vector product v * M.
         "uniform mat4 uTransform;\n"
         "uniform vec2 uPixelShift;\n"
-        "uniform float uFlipY;\n"
-        "out vec4 vColor;\n";
+        "uniform float uFlipY;\n";
+    const std::string interpolation = key.affine ? "noperspective " : "";
+    if (!key.whiteDiffuse) s += interpolation + "out vec4 vColor;\n";
     for (int i = 0; i < 2; ++i) {
         if (!key.samples(i)) continue;
         const std::string n = std::to_string(i);
         if (key.stages[i].transformed) s += "uniform mat4 uTexMatrix" + n + ";\n";
-        s += "out vec2 vTex" + n + ";\n";
+        s += interpolation + "out vec2 vTex" + n + ";\n";
     }
     s += "void main() {\n"
          "    vec4 p = uTransform * vec4(aPosition, 1.0);\n"
@@ -168,7 +169,8 @@ std::string FixedFunctionProgram::vertexSource(const FixedFunctionKey& key) {
          // depth goes from 0..1 to GL's -1..1, and the half-pixel shift puts Direct3D's integer
          // pixel centres on GL's half-integer ones.
          "    gl_Position = vec4(p.x + uPixelShift.x * p.w, uFlipY * p.y + uPixelShift.y * p.w, 2.0 * p.z - p.w, p.w);\n";
-    s += key.lighting ? "    vColor = vec4(0.0, 0.0, 0.0, aColor.a);\n" : "    vColor = aColor;\n";
+    if (!key.whiteDiffuse)
+        s += key.lighting ? "    vColor = vec4(0.0, 0.0, 0.0, aColor.a);\n" : "    vColor = aColor;\n";
     for (int i = 0; i < 2; ++i) {
         if (!key.samples(i)) continue;
         const std::string n = std::to_string(i);
@@ -187,16 +189,17 @@ std::string FixedFunctionProgram::fragmentSource(const FixedFunctionKey& key) {
     bool anyGeneral = false;
     for (int i = 0; i < key.stageCount; ++i)
         anyGeneral = anyGeneral || (!key.stages[i].passThrough && !isPlain(key.stages[i]));
-    std::string s =
-        "#version 330 core\n"
-        "in vec4 vColor;\n"
-        "uniform vec4 uTextureFactor;\n"
-        "uniform int uAlphaRef;\n"
-        "out vec4 fragColor;\n";
+    const std::string interpolation = key.affine ? "noperspective " : "";
+    std::string s = "#version 330 core\n";
+    // White times a texel is the texel exactly, so the compiler drops the multiplication.
+    s += key.whiteDiffuse ? "#define vColor vec4(1.0)\n" : interpolation + "in vec4 vColor;\n";
+    s += "uniform vec4 uTextureFactor;\n"
+         "uniform int uAlphaRef;\n"
+         "out vec4 fragColor;\n";
     for (int i = 0; i < 2; ++i) {
         if (!key.samples(i)) continue;
         const std::string n = std::to_string(i);
-        s += "in vec2 vTex" + n + ";\nuniform sampler2D uSampler" + n + ";\n";
+        s += interpolation + "in vec2 vTex" + n + ";\nuniform sampler2D uSampler" + n + ";\n";
     }
     if (anyGeneral) s += kGeneralStage;
     s += "void main() {\n"

@@ -27,7 +27,13 @@ struct FixedFunctionKey {
     };
     std::uint8_t stageCount;  // stages before the first disabled one (0 .. 2)
     std::uint8_t lighting;    // lighting on without lights: the colour becomes black
-    std::uint8_t alphaFunc;   // D3DCMP value; ALWAYS when the test is off
+    std::uint8_t alphaFunc;   // D3DCMP value; ALWAYS when the test is off or cannot change a pixel
+    // Every vertex has w = 1 after the transform, so interpolation without the perspective
+    // divide gives the same values, for less work per pixel.
+    std::uint8_t affine;
+    // Every diffuse colour of the draw is opaque white: the program uses the constant, and the
+    // colour is neither passed on nor interpolated.
+    std::uint8_t whiteDiffuse;
     Stage stages[2];
 
     // True when the stage's program reads its texture.

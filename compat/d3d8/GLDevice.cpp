@@ -121,6 +121,35 @@ void multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX& out) {
 
 bool readsTexture(DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; }
 
+// With row vectors w = x * _14 + y * _24 + z * _34 + _44.
+bool keepsWAtOne(const D3DMATRIX& m) { return m._14 == 0.0f && m._24 == 0.0f && m._34 == 0.0f && m._44 == 1.0f; }
+
+// Every vertex of the draw has an opaque white diffuse colour; without one the colour reads as
+// white too.
+bool diffuseAllWhite(const DrawCall& dc) {
+    if (dc.layout.diffuse < 0) return true;
+    const BYTE* p = dc.vertices + dc.layout.diffuse;
+    for (UINT i = 0; i < dc.vertexRange; ++i, p += dc.stride) {
+        DWORD c;
+        std::memcpy(&c, p, sizeof c);
+        if (c != 0xFFFFFFFFu) return false;
+    }
+    return true;
+}
+
+// An alpha test that passes every fragment, or rejects only those whose alpha is 0 while such
+// a fragment would blend to the pixel that is already there and write no depth, changes no
+// pixel: the program can leave it out, and a program without a discard is cheaper.
+bool alphaTestChangesNothing(DWORD func, DWORD ref, const RecordedState& s, bool depthWrites) {
+    if (func == D3DCMP_ALWAYS || (func == D3DCMP_GREATEREQUAL && ref == 0)) return true;
+    const bool rejectsOnlyZero = (func == D3DCMP_GREATEREQUAL && ref == 1) ||
+                                 (func == D3DCMP_GREATER && ref == 0) || (func == D3DCMP_NOTEQUAL && ref == 0);
+    if (!rejectsOnlyZero || depthWrites || !s.renderState(D3DRS_ALPHABLENDENABLE)) return false;
+    const DWORD src = s.renderState(D3DRS_SRCBLEND), dst = s.renderState(D3DRS_DESTBLEND);
+    const bool overBlend = (src == D3DBLEND_SRCALPHA && dst == D3DBLEND_INVSRCALPHA) || src == D3DBLEND_BOTHSRCALPHA;
+    return overBlend && s.renderState(D3DRS_BLENDOP) == D3DBLENDOP_ADD;
+}
+
 }  // namespace
 
 GLDevice::GLDevice(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr context)
@@ -149,7 +178,9 @@ bool GLDevice::initGL(std::string& error) {
     // be made here, and the first frame does not wait for it.
     FixedFunctionKey sprite{};
     sprite.stageCount = 2;
-    sprite.alphaFunc = D3DCMP_GREATEREQUAL;
+    sprite.alphaFunc = D3DCMP_ALWAYS;
+    sprite.affine = 1;
+    sprite.whiteDiffuse = 1;
     sprite.stages[0] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
                         D3DTA_DIFFUSE, 0, 0, 0};
     sprite.stages[1].passThrough = 1;
@@ -464,6 +495,14 @@ void GLDevice::onDraw(const DrawCall& dc) {
     DWORD alphaFunc = s.renderState(D3DRS_ALPHATESTENABLE) ? s.renderState(D3DRS_ALPHAFUNC) : D3DCMP_ALWAYS;
     key.alphaFunc = std::uint8_t(alphaFunc >= D3DCMP_NEVER && alphaFunc < D3DCMP_ALWAYS ? alphaFunc : D3DCMP_ALWAYS);
     u.alphaRef = key.alphaFunc == D3DCMP_ALWAYS ? 0 : int(s.renderState(D3DRS_ALPHAREF) & 0xFF);
+    const bool depthWrites = targetHasDepth_ && s.renderState(D3DRS_ZENABLE) != D3DZB_FALSE &&
+                             s.renderState(D3DRS_ZWRITEENABLE);
+    if (alphaTestChangesNothing(key.alphaFunc, DWORD(u.alphaRef), s, depthWrites)) {
+        key.alphaFunc = D3DCMP_ALWAYS;
+        u.alphaRef = 0;
+    }
+    key.affine = keepsWAtOne(wvp) ? 1 : 0;
+    key.whiteDiffuse = !key.lighting && diffuseAllWhite(dc) ? 1 : 0;
     applyTextures(key, u);
     FixedFunctionProgram* program = programs_.get(key);
     if (!program) return;

@@ -91,6 +91,7 @@ void CompositeObject::updateChildren(float dt)
     PassScope pass(*this);
     const std::size_t n = children.size();
     for (std::size_t i = 0; i < n && i < children.size(); ++i) {
+        prefetchNode(children, i + kPrefetchAhead);
         Object* child = children[i].get();
         if (!child)
             continue;
@@ -172,6 +173,7 @@ void CompositeObject::render(int frameStamp)
     for (; i >= 0; --i) {
         if (static_cast<std::size_t>(i) >= children.size())
             continue;
+        prefetchNode(children, static_cast<std::size_t>(i - kPrefetchAhead));
         Object* child = children[i].get();
         if (!child)
             continue;
@@ -188,6 +190,7 @@ void CompositeObject::render(int frameStamp)
     for (; i >= 0; --i) {
         if (static_cast<std::size_t>(i) >= children.size())
             continue;
+        prefetchNode(children, static_cast<std::size_t>(i - kPrefetchAhead));
         Object* child = children[i].get();
         if (child && child->visible) {
             ph::Pointer<Object> hold(child);

@@ -19,6 +19,21 @@
 
 namespace wf {
 
+constexpr int kPrefetchAhead = 4;
+
+// Asks the processor to start loading a child a few steps ahead of a walk over a list: a
+// scene of thousands of elements does not fit the caches, and each pass would otherwise wait
+// for every element it visits. Only a hint; the node may be null or already gone.
+inline void prefetchNode(const std::vector<ph::Pointer<Object>>& list, std::size_t at)
+{
+    if (at < list.size()) {
+        const char* node = reinterpret_cast<const char*>(list[at].get());
+        // An element spans a few cache lines; those are the ones the passes read.
+        for (int line = 0; line < 6; ++line)
+            __builtin_prefetch(node + 64 * line);
+    }
+}
+
 class CompositeObject : public Object {
 public:
     CompositeObject() = default;

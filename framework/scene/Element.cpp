@@ -232,6 +232,7 @@ Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
     std::vector<ph::Pointer<Object>>& children = composite->children;
     std::size_t i = 0;
     for (; i < children.size(); ++i) {
+        prefetchNode(children, i + kPrefetchAhead);
         Object* child = children[i].get();
         if (!child)
             continue;
@@ -249,6 +250,7 @@ Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
     }
 
     for (; i < children.size(); ++i) {
+        prefetchNode(children, i + kPrefetchAhead);
         Object* child = children[i].get();
         if (child && child->visible) {
             if (Element* hit = hitTest(child, predicate))

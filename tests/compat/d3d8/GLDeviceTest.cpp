@@ -204,6 +204,68 @@ TEST_F(GLDeviceTest, AlphaTestDropsTransparentTexels) {
     tex->Release();
 }
 
+// A draw whose diffuse colours are all white, whose transform keeps w at 1 and whose alpha test
+// can only drop fragments that blend to nothing gets a cheaper program. The same turned,
+// filtered, half transparent quad drawn the general way (a non-white vertex in the draw's
+// range, w = 2 throughout, depth writes keeping the alpha test) gives exactly the same pixels.
+TEST_F(GLDeviceTest, CheaperProgramsForPlainDrawsGiveTheSamePixels) {
+    std::vector<DWORD> texels(16);
+    for (int i = 0; i < 16; ++i)
+        texels[i] = D3DCOLOR_ARGB(i % 4 == 0 ? 0 : 40 + 13 * i, 255 - 9 * i, 17 * i, 90 + 7 * (i % 5));
+    IDirect3DTexture8* tex = makeTexture(4, 4, texels);
+    device->SetTexture(0, tex);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+
+    // A quad turned by 0.4 radians about (16, 16), and a triangle outside the target.
+    const float c = std::cos(0.4f), sn = std::sin(0.4f);
+    const float cx[4] = {-11, 11, 11, -11}, cy[4] = {-11, -11, 11, 11};
+    const float tu[4] = {0, 1, 1, 0}, tv[4] = {0, 0, 1, 1};
+    Vertex corner[4];
+    for (int k = 0; k < 4; ++k)
+        corner[k] = {16 + cx[k] * c - cy[k] * sn, 16 + cx[k] * sn + cy[k] * c, 0.5f, 0xFFFFFFFF, tu[k], tv[k], 0, 0};
+    auto draw = [&](DWORD lastColour) {
+        Vertex v[9] = {corner[0], corner[1], corner[2], corner[2], corner[3], corner[0],
+                       corner[0], corner[0], corner[0]};
+        for (int k = 6; k < 9; ++k) {
+            v[k].x = 100.0f + float(k == 7);
+            v[k].y = 100.0f + float(k == 8);
+            v[k].color = lastColour;
+        }
+        clear(0xFF3060A0);
+        drawTriangles(v, 3);
+        return readSurface();
+    };
+
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    const std::vector<Pixel> cheap = draw(0xFFFFFFFF);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    D3DXMATRIX doubled;
+    D3DXMatrixScaling(&doubled, 2, 2, 2);
+    doubled._44 = 2;
+    device->SetTransform(D3DTS_WORLD, &doubled);
+    const std::vector<Pixel> general = draw(0x80FF0000);
+    EXPECT_EQ(cheap, general);
+    // The quad is there, the transparent texels left the background as it was.
+    EXPECT_FALSE(cheap[16 * kWidth + 16] == pixelOf(0xFF3060A0));
+    EXPECT_EQ(cheap[0], pixelOf(0xFF3060A0));
+
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
 TEST_F(GLDeviceTest, StageOneModulatesWithItsOwnCoordinatesAndMatrix) {
     // Stage 0: a white texture; stage 1: four colours, read through a texture matrix that
     // halves the coordinates and moves them by half a texture, as a second texture of a quad
@@ -753,6 +815,20 @@ TEST(FixedFunctionProgramSource, IsWrittenForTheState) {
     EXPECT_EQ(fs.find("uColorOp"), std::string::npos);
     EXPECT_NE(fs.find(">= uAlphaRef"), std::string::npos);
     EXPECT_EQ(FixedFunctionProgram::vertexSource(sprite).find("uTexMatrix"), std::string::npos);
+    EXPECT_EQ(fs.find("noperspective"), std::string::npos);
+    EXPECT_NE(fs.find("in vec4 vColor"), std::string::npos);
+
+    // Flat white sprites under a transform that keeps w at 1: no colour passed on, and
+    // coordinates interpolated without the perspective divide.
+    FixedFunctionKey plain = sprite;
+    plain.affine = 1;
+    plain.whiteDiffuse = 1;
+    const std::string plainVs = FixedFunctionProgram::vertexSource(plain);
+    const std::string plainFs = FixedFunctionProgram::fragmentSource(plain);
+    EXPECT_EQ(plainVs.find("vColor"), std::string::npos);
+    EXPECT_EQ(plainFs.find("in vec4 vColor"), std::string::npos);
+    EXPECT_NE(plainVs.find("noperspective out vec2 vTex0"), std::string::npos);
+    EXPECT_NE(plainFs.find("noperspective in vec2 vTex0"), std::string::npos);
 
     FixedFunctionKey inverted = sprite;
     inverted.alphaFunc = D3DCMP_ALWAYS;
