@@ -12,8 +12,8 @@ namespace compat::d3d8 {
 
 namespace {
 
-constexpr size_t kVertexRing = 4 << 20;
-constexpr size_t kIndexRing = 1 << 20;
+constexpr size_t kVertexStream = 1 << 20;
+constexpr size_t kIndexStream = 256 << 10;
 
 GLenum blendFactor(DWORD f) {
     switch (f) {
@@ -188,14 +188,16 @@ bool GLDevice::initGL(std::string& error) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenFramebuffers(1, &fbo_);
-    glGenBuffers(1, &vertexBuffer_);
-    glGenBuffers(1, &indexBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kVertexRing), nullptr, GL_STREAM_DRAW);
-    vertexCapacity_ = kVertexRing;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kIndexRing), nullptr, GL_STREAM_DRAW);
-    indexCapacity_ = kIndexRing;
+    glGenBuffers(2, vertices_.name);
+    glGenBuffers(2, indices_.name);
+    for (int i = 0; i < 2; ++i) {
+        glBindBuffer(GL_ARRAY_BUFFER, vertices_.name[i]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kVertexStream), nullptr, GL_STREAM_DRAW);
+        vertices_.capacity[i] = kVertexStream;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.name[i]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(kIndexStream), nullptr, GL_STREAM_DRAW);
+        indices_.capacity[i] = kIndexStream;
+    }
     glGenSamplers(2, samplers_);
     glBindSampler(0, samplers_[0]);
     glBindSampler(1, samplers_[1]);
@@ -219,8 +221,8 @@ GLDevice::~GLDevice() {
     presenter_.destroy();
     if (lastFrame_) glDeleteSync(lastFrame_);
     glDeleteSamplers(2, samplers_);
-    glDeleteBuffers(1, &vertexBuffer_);
-    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteBuffers(2, vertices_.name);
+    glDeleteBuffers(2, indices_.name);
     glDeleteFramebuffers(1, &fbo_);
     glDeleteVertexArrays(1, &vao_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -331,27 +333,34 @@ void GLDevice::onRenderTargetChanged() {
     bindTargetFramebuffer();
 }
 
-size_t GLDevice::stream(GLenum target, GLuint buffer, size_t& capacity, size_t& offset,
-                        const void* bytes, size_t size) {
-    glBindBuffer(target, buffer);
-    offset = (offset + 63) & ~size_t(63);
-    if (offset + size > capacity) {
-        capacity = std::max(capacity, size);
-        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);  // orphan
-        offset = 0;
+size_t GLDevice::stream(GLenum target, StreamBuffer& b, const void* bytes, size_t size) {
+    glBindBuffer(target, b.name[b.current]);
+    size_t& capacity = b.capacity[b.current];
+    b.offset = (b.offset + 63) & ~size_t(63);
+    if (b.renew || b.offset + size > capacity) {
+        // Frames that need more than the buffer holds get twice the room from now on.
+        if (b.offset + size > capacity) capacity = std::max(capacity * 2, size);
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        b.offset = 0;
+        b.renew = false;
     }
-    void* p = glMapBufferRange(target, GLintptr(offset), GLsizeiptr(size),
-                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
-                                   GL_MAP_UNSYNCHRONIZED_BIT);
+    void* p = glMapBufferRange(target, GLintptr(b.offset), GLsizeiptr(size),
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (p) {
         std::memcpy(p, bytes, size);
         glUnmapBuffer(target);
     } else {
-        glBufferSubData(target, GLintptr(offset), GLsizeiptr(size), bytes);
+        glBufferSubData(target, GLintptr(b.offset), GLsizeiptr(size), bytes);
     }
-    size_t at = offset;
-    offset += size;
+    size_t at = b.offset;
+    b.offset += size;
     return at;
+}
+
+void GLDevice::nextFrame(StreamBuffer& b, bool previousDone) {
+    b.current ^= 1;
+    b.offset = 0;
+    b.renew = !previousDone;
 }
 
 void GLDevice::applyRasterState() {
@@ -511,8 +520,7 @@ void GLDevice::onDraw(const DrawCall& dc) {
 
     glBindVertexArray(vao_);
     size_t vbytes = size_t(dc.vertexRange) * dc.stride;
-    size_t voff = stream(GL_ARRAY_BUFFER, vertexBuffer_, vertexCapacity_, vertexOffset_, dc.vertices,
-                         vbytes);
+    size_t voff = stream(GL_ARRAY_BUFFER, vertices_, dc.vertices, vbytes);
     const GLsizei stride = GLsizei(dc.stride);
     auto at = [&](int offset) { return reinterpret_cast<const void*>(voff + size_t(offset)); };
     glEnableVertexAttribArray(0);
@@ -538,8 +546,7 @@ void GLDevice::onDraw(const DrawCall& dc) {
     GLenum mode = primitiveMode(dc.type);
     if (dc.indexed) {
         size_t ibytes = size_t(dc.elementCount) * dc.indexSize;
-        size_t ioff = stream(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_, indexCapacity_, indexOffset_,
-                             dc.indices, ibytes);
+        size_t ioff = stream(GL_ELEMENT_ARRAY_BUFFER, indices_, dc.indices, ibytes);
         glDrawElementsBaseVertex(mode, GLsizei(dc.elementCount),
                                  dc.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                  reinterpret_cast<const void*>(ioff), -GLint(dc.indexBase));
@@ -606,11 +613,17 @@ HRESULT GLDevice::onPresent() {
     // The frame just presented is rasterised while the next one is built. Waiting here for the
     // one before keeps a single frame in flight: without a wait the rasteriser queues frames
     // without limit.
+    bool previousDone = true;  // before the first frame no buffer has been used
     if (lastFrame_) {
-        glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(10) * 1000 * 1000 * 1000);
+        const GLenum waited =
+            glClientWaitSync(lastFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(10) * 1000 * 1000 * 1000);
+        previousDone = waited == GL_ALREADY_SIGNALED || waited == GL_CONDITION_SATISFIED;
         glDeleteSync(lastFrame_);
     }
     lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // The next frame streams into the buffers of the frame just waited for.
+    nextFrame(vertices_, previousDone);
+    nextFrame(indices_, previousDone);
     // Back to the device's own state: its draws set the rest themselves.
     glBindSampler(0, samplers_[0]);
     glEnable(GL_SCISSOR_TEST);

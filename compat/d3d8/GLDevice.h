@@ -32,11 +32,25 @@ protected:
 private:
     GLDevice(IDirect3D8* d3d, const D3DCAPS8& caps, GLContextPtr context);
     bool initGL(std::string& error);
-    // Copies `bytes` into the streaming buffer bound to `target` and returns its offset there.
-    // Space is taken from a ring; a full ring is orphaned, so the GPU never waits for a draw
-    // still reading earlier data and every draw sees the data as it was when it was made.
-    size_t stream(GLenum target, GLuint buffer, size_t& capacity, size_t& offset, const void* bytes,
-                  size_t size);
+    // Where the draws of a frame stream their vertices or indices: one buffer per frame, the
+    // two used in turn. Present waits for the frame before the one it shows, so the buffer of
+    // the frame before last is free again when its turn comes, with no fence of its own (a
+    // fence in the middle of a frame would make the software rasteriser cut its work there)
+    // and no new storage each time (which costs fresh, zeroed pages every frame).
+    struct StreamBuffer {
+        GLuint name[2] = {0, 0};
+        size_t capacity[2] = {0, 0};
+        int current = 0;
+        size_t offset = 0;
+        bool renew = false;  // the turn came without the wait: take new storage
+    };
+    // Copies `bytes` into the frame's buffer, bound to `target`, and returns its offset there.
+    // A buffer that runs out gets new, larger storage; the draws made before keep the data
+    // they were given.
+    size_t stream(GLenum target, StreamBuffer& buffer, const void* bytes, size_t size);
+    // The next frame streams into the other buffer; `previousDone` tells whether the frame
+    // that last used it has finished.
+    static void nextFrame(StreamBuffer& buffer, bool previousDone);
     void applyRasterState();
     void applyTextures(FixedFunctionKey& key, FixedFunctionUniforms& u);
     void applySampler(int stage, const DWORD (&key)[6]);
@@ -54,8 +68,8 @@ private:
     GLContextPtr context_;
     FixedFunctionProgramCache programs_;
     GLPresenter presenter_;
-    GLuint vao_ = 0, fbo_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, samplers_[2] = {0, 0};
-    size_t vertexCapacity_ = 0, vertexOffset_ = 0, indexCapacity_ = 0, indexOffset_ = 0;
+    GLuint vao_ = 0, fbo_ = 0, samplers_[2] = {0, 0};
+    StreamBuffer vertices_, indices_;
     GLImage* targetImage_ = nullptr;   // colour attachment in use
     bool windowTarget_ = false;        // drawing goes to the window's framebuffer (rows bottom-up)
     GLint targetHeight_ = 0;
