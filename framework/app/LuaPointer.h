@@ -198,7 +198,17 @@ public:
         }
         if (target == luabind::detail::registered_class<LuaHolder>::id)
             return std::pair<void*, int>(&strong, 0);
-        return casts.cast(naked, staticId, target, dynamicId, dynamicPtr);
+        // A script calls the methods of one class on an object over and over: the last cast
+        // that found its class is kept (the classes an object has never change).
+        if (target == castTarget && castKnown)
+            return castResult;
+        const std::pair<void*, int> result = casts.cast(naked, staticId, target, dynamicId, dynamicPtr);
+        if (result.first) {
+            castTarget = target;
+            castResult = result;
+            castKnown = true;
+        }
+        return result;
     }
 
     // The adopting call took the object over: from now on the value only refers to it.
@@ -213,6 +223,9 @@ private:
     luabind::detail::class_id dynamicId;
     void* dynamicPtr;
     mutable LuaHolder strong;
+    mutable luabind::detail::class_id castTarget = 0;
+    mutable std::pair<void*, int> castResult{nullptr, -1};
+    mutable bool castKnown = false;
 };
 
 }  // namespace wf

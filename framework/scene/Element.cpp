@@ -200,6 +200,39 @@ bool ElementHitTestPredicate::operator()(Element* element)
     return element->testPoint(point);
 }
 
+namespace {
+
+// False when the node clips its subtree and the point lies outside the clip rectangle.
+bool insideClip(const Object* node, const ph::Vector<float>& point)
+{
+    if (!node->clipperKnown) {
+        node->clipperNode = dynamic_cast<const pr::RenderClipper*>(node);
+        node->clipperKnown = true;
+    }
+    const pr::RenderClipper* clipper = node->clipperNode;
+    if (!clipper || !clipper->isClipping())
+        return true;
+    // Whole units, truncated toward zero; the edges count as inside.
+    const double x = std::trunc(static_cast<double>(point.x));
+    const double y = std::trunc(static_cast<double>(point.y));
+    const ph::Rect_t<int> clip = clipper->clippingRect();
+    const double left = clip.origin.x, top = clip.origin.y;
+    const double right = left + clip.size.x, bottom = top + clip.size.y;
+    return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+// A child: an element without children (most of a scene) is tested here, without a walk of
+// its empty list.
+Element* hitChild(Object* child, ElementHitTestPredicate& predicate)
+{
+    Element* element = asElement(child);
+    if (!element || !element->children.empty() || element->needsSort)
+        return hitTest(child, predicate);
+    return insideClip(element, predicate.point) && predicate(element) ? element : nullptr;
+}
+
+}  // namespace
+
 Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
 {
     if (!root)
@@ -211,23 +244,8 @@ Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
         composite->compactChildren();
         composite->sortChildren();
     }
-
-    if (!root->clipperKnown) {
-        root->clipperNode = dynamic_cast<const pr::RenderClipper*>(root);
-        root->clipperKnown = true;
-    }
-    if (const pr::RenderClipper* clipper = root->clipperNode) {
-        if (clipper->isClipping()) {
-            // Whole units, truncated toward zero; the edges count as inside.
-            const double x = std::trunc(static_cast<double>(predicate.point.x));
-            const double y = std::trunc(static_cast<double>(predicate.point.y));
-            const ph::Rect_t<int> clip = clipper->clippingRect();
-            const double left = clip.origin.x, top = clip.origin.y;
-            const double right = left + clip.size.x, bottom = top + clip.size.y;
-            if (!(x >= left && x <= right && y >= top && y <= bottom))
-                return nullptr;
-        }
-    }
+    if (!insideClip(root, predicate.point))
+        return nullptr;
 
     std::vector<ph::Pointer<Object>>& children = composite->children;
     std::size_t i = 0;
@@ -239,7 +257,7 @@ Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
         if (child->order < 0)
             break;
         if (child->visible) {
-            if (Element* hit = hitTest(child, predicate))
+            if (Element* hit = hitChild(child, predicate))
                 return hit;
         }
     }
@@ -253,7 +271,7 @@ Element* hitTest(Object* root, ElementHitTestPredicate& predicate)
         prefetchNode(children, i + kPrefetchAhead);
         Object* child = children[i].get();
         if (child && child->visible) {
-            if (Element* hit = hitTest(child, predicate))
+            if (Element* hit = hitChild(child, predicate))
                 return hit;
         }
     }
