@@ -2,6 +2,7 @@
 
 #include "compat/d3d8/FixedFunctionProgram.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace d3d8test;
@@ -779,6 +780,46 @@ TEST_F(WindowBackBufferTest, KeepsTheFrameThroughLocksAndPresent) {
         EXPECT_EQ(readSurface(bb), img) << "after present " << frame;
     }
     bb->Release();
+}
+
+// Draws stream their vertices into per-frame buffers used in turn: frame after frame, and with a
+// draw larger than the buffer first holds, each frame shows the vertices it was given.
+TEST_F(WindowBackBufferTest, EachFrameDrawsTheVerticesItWasGiven) {
+    const UINT count = 36000;  // more than a megabyte of vertices
+    IDirect3DVertexBuffer8* big = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(count * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_DEFAULT, &big),
+              D3D_OK);
+    device->SetStreamSource(0, big, sizeof(Vertex));
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        const float x0 = 2.0f + 5.0f * float(frame), x1 = x0 + 4.0f;
+        const D3DCOLOR colour = D3DCOLOR_ARGB(255, 40 * frame + 50, 200 - 30 * frame, 90);
+        std::vector<Vertex> v(count, Vertex{100, 100, 0.5f, 0xFFFFFFFF, 0, 0, 0, 0});
+        for (UINT k = 6; k < count; k += 3) {
+            v[k + 1].x = 101;
+            v[k + 2].y = 101;
+        }
+        const float qx[6] = {x0, x1, x1, x1, x0, x0}, qy[6] = {4, 4, 8, 8, 8, 4};
+        Vertex quad[6];
+        for (int k = 0; k < 6; ++k) quad[k] = Vertex{qx[k], qy[k], 0.5f, colour, 0, 0, 0, 0};
+        std::copy(quad, quad + 6, v.begin());
+        BYTE* p = nullptr;
+        ASSERT_EQ(big->Lock(0, 0, &p, 0), D3D_OK);
+        std::memcpy(p, v.data(), count * sizeof(Vertex));
+        big->Unlock();
+        clearTarget(0xFF000000);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, count / 3), D3D_OK);
+        device->EndScene();
+        const std::vector<Pixel> img = readSurface();
+        EXPECT_EQ(img[6 * kWidth + UINT(x0) + 2], pixelOf(colour));
+        if (frame > 0) {
+            EXPECT_EQ(img[6 * kWidth + UINT(x0) - 3], pixelOf(0xFF000000));
+        }
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    device->SetStreamSource(0, vb, sizeof(Vertex));
+    big->Release();
 }
 
 TEST(GLDeviceCreation, FailsWithoutAWindowContext) {
