@@ -15,6 +15,7 @@
 #include "framework/scene/Object.h"
 #include "platform/Pointer.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace wf {
@@ -23,15 +24,16 @@ constexpr int kPrefetchAhead = 4;
 
 // Asks the processor to start loading a child a few steps ahead of a walk over a list: a
 // scene of thousands of elements does not fit the caches, and each pass would otherwise wait
-// for every element it visits. Only a hint; the node may be null or already gone.
+// for every element it visits. Only a hint: an index past the end or an emptied entry is skipped.
 inline void prefetchNode(const std::vector<ph::Pointer<Object>>& list, std::size_t at)
 {
-    if (at < list.size()) {
-        const char* node = reinterpret_cast<const char*>(list[at].get());
-        // An element spans a few cache lines; those are the ones the passes read.
-        for (int line = 0; line < 6; ++line)
-            __builtin_prefetch(node + 64 * line);
-    }
+    if (at >= list.size() || !list[at])
+        return;
+    // An element spans a few cache lines; those are the ones the passes read. The addresses
+    // are only hints, so they are computed as numbers, not as pointers into the object.
+    const std::uintptr_t node = reinterpret_cast<std::uintptr_t>(list[at].get());
+    for (std::uintptr_t line = 0; line < 6; ++line)
+        __builtin_prefetch(reinterpret_cast<const void*>(node + 64 * line));
 }
 
 class CompositeObject : public Object {
