@@ -100,7 +100,8 @@ GLSetup& gl() {
 }
 
 // One batch of 1000 32 x 32 quads per iteration, written into the locked vertex buffer and
-// drawn with one call, then finished on the GPU so the time includes the drawing.
+// drawn with one call, then presented: Present lets no more than a frame wait for the
+// rasteriser, so over many iterations the time includes the drawing.
 void BM_BlendedQuadBatch(benchmark::State& state) {
     if (!gl().open()) {
         state.SkipWithError("no OpenGL device");
@@ -123,7 +124,7 @@ void BM_BlendedQuadBatch(benchmark::State& state) {
         gl().vb->Unlock();
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4 * kQuads, 0, 2 * kQuads);
         device->EndScene();
-        glFinish();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
         shift = shift > 8 ? 0 : shift + 1;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kQuads);

@@ -4,7 +4,8 @@
 // video driver. Prints the frames per second of each run, each pair's ratio and their median; the
 // same for the time from the start to the first presented frame (an empty scene); and the floor:
 // the same quads drawn by the engine alone from C++, with no scene, script or element work, which
-// is what the software rasteriser needs for our programs. On a shared machine frame rates follow
+// is what the software rasteriser needs for our programs, with love run beside it again to show
+// how far above love the floor itself is. On a shared machine frame rates follow
 // the load; the processor time per frame of each run is printed beside them as a steadier
 // measure.
 //
@@ -272,22 +273,26 @@ int main(int argc, char** argv)
 
     std::printf("Floor: the engine alone draws the same quads (no scene, script or element work)\n");
     for (int count : sizes) {
-        std::vector<double> shares, cpuShares;
+        std::vector<double> shares, cpuShares, ceilings;
         std::printf("%6d sprites:", count);
         for (int rep = 0; rep < kRepeats; ++rep) {
             const Run floor = runFloor(f, count);
             const Run ours = runOurs(f, count);
-            if (!check(floor, "floor", count) || !check(ours, "halvex", count))
+            const Run love = runLove(f, count);
+            if (!check(floor, "floor", count) || !check(ours, "halvex", count) || !check(love, "love", count))
                 continue;
             // Our frame time over the floor's: 1.00 means the rasteriser alone sets the pace.
             shares.push_back(floor.fps() / ours.fps());
             cpuShares.push_back(floor.cpuMsPerFrame() / ours.cpuMsPerFrame());
+            // The floor over love: the most any scene and script work could reach against it.
+            ceilings.push_back(floor.fps() / love.fps());
             std::printf("  floor %.1f fps, ours %.1f fps: %.2f x floor time", floor.fps(), ours.fps(), shares.back());
             std::fflush(stdout);
         }
         if (!shares.empty())
-            std::printf("   median %.2f\n%6s  floor's share of our cpu time per frame: median %.2f", median(shares), "",
-                        median(cpuShares));
+            std::printf("   median %.2f\n%6s  floor's share of our cpu time per frame: median %.2f\n%6s  floor / love "
+                        "(the fps ratio's ceiling): median %.2f",
+                        median(shares), "", median(cpuShares), "", median(ceilings));
         std::printf("\n");
     }
     fs::remove_all(f.root);

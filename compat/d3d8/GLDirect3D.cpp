@@ -7,10 +7,48 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace compat::d3d8 {
 
 namespace {
+
+// What the driver said of itself the last time a context was current. A device's context is
+// current on its own thread, so questions asked later on another thread get these answers.
+struct DriverFacts {
+    std::string vendor, renderer;
+    int version = 0;
+    GLint maxTextureSize = 0;
+};
+
+std::mutex& driverMutex() {
+    static std::mutex m;
+    return m;
+}
+
+DriverFacts& driverFacts() {
+    static DriverFacts facts;
+    return facts;
+}
+
+DriverFacts driver() {
+    std::lock_guard<std::mutex> lock(driverMutex());
+    return driverFacts();
+}
+
+// Reads the facts from the context current on the calling thread.
+void learnDriver() {
+    DriverFacts d;
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    d.vendor = vendor ? vendor : "";
+    d.renderer = renderer ? renderer : "";
+    d.version = epoxy_gl_version();
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.maxTextureSize);
+    std::lock_guard<std::mutex> lock(driverMutex());
+    driverFacts() = d;
+}
 
 // The Direct3D object over OpenGL. Adapter questions that need the driver (its name, the
 // largest texture) are answered from the GL context current at the time, if there is one.
@@ -41,13 +79,14 @@ public:
             PH_LOG(ph::LogError) << "CreateDevice: the window has no OpenGL context";
             return D3DERR_NOTAVAILABLE;
         }
-        auto context = std::make_shared<GLContext>(hwnd, window);
-        if (!context->makeCurrent()) {
+        auto context = GLContext::forWindow(hwnd);
+        if (!context || !context->alive()) {
             PH_LOG(ph::LogError) << "CreateDevice: cannot make the OpenGL context current: " << SDL_GetError();
             return D3DERR_NOTAVAILABLE;
         }
-        if (epoxy_gl_version() < 33) {
-            PH_LOG(ph::LogError) << "CreateDevice: OpenGL 3.3 is needed, the context has " << epoxy_gl_version() / 10 << "." << epoxy_gl_version() % 10;
+        context->call([] { learnDriver(); });
+        if (driver().version < 33) {
+            PH_LOG(ph::LogError) << "CreateDevice: OpenGL 3.3 is needed, the context has " << driver().version / 10 << "." << driver().version % 10;
             return D3DERR_NOTAVAILABLE;
         }
         return GLDevice::create(this, caps(), context, pp, ppDevice);
@@ -61,23 +100,18 @@ protected:
     }
 
     D3DCAPS8 caps() override {
-        GLint maxSize = 4096;
-        if (SDL_GL_GetCurrentContext()) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        if (SDL_GL_GetCurrentContext()) learnDriver();
+        const GLint maxSize = driver().maxTextureSize ? driver().maxTextureSize : 4096;
         return makeCaps(DWORD(std::clamp(maxSize, 1024, 8192)), 2);
     }
 
     void identify(D3DADAPTER_IDENTIFIER8& id) override {
-        const char* vendor = nullptr;
-        const char* renderer = nullptr;
-        int version = 0;
-        if (SDL_GL_GetCurrentContext()) {
-            vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
-            renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            version = epoxy_gl_version();
-        }
-        std::snprintf(id.Driver, sizeof(id.Driver), "%s", vendor ? vendor : "OpenGL");
+        if (SDL_GL_GetCurrentContext()) learnDriver();
+        const DriverFacts d = driver();
+        std::snprintf(id.Driver, sizeof(id.Driver), "%s", d.vendor.empty() ? "OpenGL" : d.vendor.c_str());
         std::snprintf(id.Description, sizeof(id.Description), "%s",
-                      renderer ? renderer : "OpenGL renderer");
+                      d.renderer.empty() ? "OpenGL renderer" : d.renderer.c_str());
+        const int version = d.version;
         id.DriverVersion.QuadPart = (LONGLONG(version / 10) << 48) | (LONGLONG(version % 10) << 32);
     }
 };

@@ -20,9 +20,17 @@ struct BackBufferPlace {
     bool inTexture = true;   // the texture holds them
 };
 
+// The GL object of an image. It belongs to the GL thread: made, used and deleted by tasks
+// there, so that work posted before the image went away still finds it.
+struct GLImageObject {
+    GLuint name = 0;
+    bool renderbuffer = false;
+};
+
 // A GL texture (colour, all levels of a texture or one standalone surface) or renderbuffer
 // (depth). Colour data is stored as RGBA8 and uploaded as B,G,R,A bytes, the memory order
-// of D3D colours; formats without alpha read alpha as 1.
+// of D3D colours; formats without alpha read alpha as 1. The methods run on the device's
+// thread and hand the GL work to the context's thread, with copies of the pixels they upload.
 class GLImage final : public GpuImage {
 public:
     GLImage(GLContextPtr context, Texture& texture);
@@ -33,7 +41,8 @@ public:
     void afterCpuWrite(UINT level, const RECT& dirty) override;
 
     bool isRenderbuffer() const { return renderbuffer_; }
-    GLuint name() const { return name_; }
+    // For tasks on the GL thread.
+    GLImageObject* object() const { return object_; }
     // Called by the device after drawing into level 0: the CPU copy is now behind.
     void markGpuNewer() { gpuNewer_ = true; }
 
@@ -47,15 +56,15 @@ public:
 private:
     void create(UINT levels);
     Surface* levelSurface(UINT level) const;
+    // Posts the upload of `r` of `level` from the CPU copy as it is now.
     void upload(UINT level, RECT r);
 
     GLContextPtr context_;
     Texture* texture_ = nullptr;
     Surface* surface_ = nullptr;
-    GLuint name_ = 0;
+    GLImageObject* object_ = nullptr;
     bool renderbuffer_ = false;
     bool gpuNewer_ = false;
-    std::vector<BYTE> scratch_;
     std::shared_ptr<BackBufferPlace> place_;
 };
 

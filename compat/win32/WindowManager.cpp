@@ -157,8 +157,8 @@ HWND WindowManager::create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, getenv("XNODEPTH") ? 0 : 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, getenv("XNODEPTH") ? 0 : 8);
 
     const std::string utf8Title = toUtf8(title);
     SDL_Window* sdl = SDL_CreateWindow(utf8Title.c_str(), cx, cy, cw, ch, flags);
@@ -256,6 +256,8 @@ BOOL WindowManager::destroy(HWND hwnd) {
     queueDiscardWindow(hwnd);
     if (ClassEntry* cls = findClass(hwnd->className.c_str())) --cls->windows;
 
+    if (hwnd->keeper) hwnd->keeper->windowGone();
+    hwnd->keeper = nullptr;
     if (SDL_GL_GetCurrentContext() == hwnd->gl) SDL_GL_MakeCurrent(hwnd->sdl, nullptr);
     SDL_GL_DeleteContext(hwnd->gl);
     SDL_DestroyWindow(hwnd->sdl);
@@ -430,6 +432,10 @@ SDL_GLContext glContext(HWND hwnd) {
 SDL_Window* sdlWindowOf(HWND hwnd) { return sdlWindow(hwnd); }
 
 HWND windowFromSdl(SDL_Window* window) { return WindowManager::instance().findSdlWindow(window); }
+
+void setContextKeeper(HWND hwnd, ContextKeeper* keeper) {
+    if (HWND w = WindowManager::instance().find(hwnd)) w->keeper = keeper;
+}
 
 }  // namespace compat::win32
 
@@ -786,25 +792,15 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     GetClientRect(w, &paint->rcPaint);
     w->needsPaint = false;
     w->dc.painted = false;
-    SDL_GL_MakeCurrent(w->sdl, w->gl);
+    if (!w->keeper) SDL_GL_MakeCurrent(w->sdl, w->gl);
     return &w->dc;
 }
 
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    auto& wm = WindowManager::instance();
-    HWND w = nullptr;
-    for (HWND candidate : wm.windows())
-        if (&candidate->dc == dc) w = candidate;
-    if (!w || !rect || !brush || (brush != &compat::win32::blackBrush && brush != &compat::win32::hollowBrush)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    if (brush->hollow || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-    if (SDL_GL_GetCurrentContext() != w->gl) SDL_GL_MakeCurrent(w->sdl, w->gl);
-    int cw = 0, ch = 0;
-    SDL_GL_GetDrawableSize(w->sdl, &cw, &ch);
+namespace {
 
-    // Paint into the window's own framebuffer and leave the state of the graphics layer as it was.
+// Clears `r` of the current window framebuffer (`height` rows) to the brush's colour, leaving
+// the state of the graphics layer as it was.
+void clearWindowRect(const RECT& r, const HBRUSH__& fill, int height) {
     GLint drawFramebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
@@ -817,9 +813,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(rect->left, ch - rect->bottom, rect->right - rect->left, rect->bottom - rect->top);
+    glScissor(r.left, height - r.bottom, r.right - r.left, r.bottom - r.top);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(brush->r, brush->g, brush->b, 1.0f);
+    glClearColor(fill.r, fill.g, fill.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
@@ -827,6 +823,31 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
     if (!scissorOn) glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+}
+
+}  // namespace
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    auto& wm = WindowManager::instance();
+    HWND w = nullptr;
+    for (HWND candidate : wm.windows())
+        if (&candidate->dc == dc) w = candidate;
+    if (!w || !rect || !brush || (brush != &compat::win32::blackBrush && brush != &compat::win32::hollowBrush)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (brush->hollow || rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+    int cw = 0, ch = 0;
+    SDL_GL_GetDrawableSize(w->sdl, &cw, &ch);
+    const RECT r = *rect;
+    const HBRUSH__ fill = *brush;
+    auto paint = [r, fill, ch] { clearWindowRect(r, fill, ch); };
+    if (w->keeper) {
+        w->keeper->runWithContext(paint);
+    } else {
+        if (SDL_GL_GetCurrentContext() != w->gl) SDL_GL_MakeCurrent(w->sdl, w->gl);
+        paint();
+    }
     w->dc.painted = true;
     return 1;
 }
@@ -834,7 +855,13 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
     HWND w = liveWindow(hwnd);
     if (!w) return FALSE;
-    if (w->dc.painted) SDL_GL_SwapWindow(w->sdl);
+    if (w->dc.painted) {
+        SDL_Window* sdl = w->sdl;
+        if (w->keeper)
+            w->keeper->runWithContext([sdl] { SDL_GL_SwapWindow(sdl); });
+        else
+            SDL_GL_SwapWindow(sdl);
+    }
     w->dc.painted = false;
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // an OpenGL context. Not for use outside compat/win32.
 #pragma once
 
+#include "compat/win32/SdlBridge.h"
 #include "compat/win32/windows.h"
 
 #include <SDL.h>
@@ -43,6 +44,7 @@ struct HWND__ {
     LONG userData = 0;
     SDL_Window* sdl = nullptr;
     SDL_GLContext gl = nullptr;
+    compat::win32::ContextKeeper* keeper = nullptr;  // holds `gl` current on another thread
     Uint32 sdlId = 0;
     bool visible = false;
     bool minimized = false;

@@ -378,6 +378,79 @@ TEST_F(GLDeviceTest, TextureLocksRoundTripThroughTheGpu) {
     tex->Release();
 }
 
+// The GL work runs later, on the context's own thread: every draw must still show the texture
+// and vertices as they were when it was asked for, whatever the CPU copies hold by then.
+TEST_F(GLDeviceTest, DrawsUseTheTexelsTheTextureHadWhenTheyWereMade) {
+    IDirect3DTexture8* tex = makeTexture(4, 4, std::vector<DWORD>(16, 0xFF102030));
+    device->SetTexture(0, tex);
+    clear(0xFF000000);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    D3DLOCKED_RECT lr;
+    for (DWORD texel : {0xFFA0B0C0u, 0xFF405060u}) {
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int i = 0; i < 16; ++i) static_cast<DWORD*>(lr.pBits)[(i / 4) * lr.Pitch / 4 + i % 4] = texel;
+        tex->UnlockRect(0);
+        const float x = texel == 0xFFA0B0C0u ? 8 : 16;
+        drawQuad(x, 0, x + 4, 4, 0xFFFFFFFF);
+    }
+    // Written over after the draws, before anything waited for them.
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    std::memset(lr.pBits, 0xFF, size_t(lr.Pitch) * 4);
+    tex->UnlockRect(0);
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFF102030));
+    EXPECT_EQ(pixel(9, 1), pixelOf(0xFFA0B0C0));
+    EXPECT_EQ(pixel(17, 1), pixelOf(0xFF405060));
+    device->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+// The window layer paints the device's window (a black client area on WM_PAINT) through the
+// thread that holds the context, and the device goes on drawing afterwards.
+TEST_F(GLDeviceTest, WindowPaintingGoesThroughTheDevicesContext) {
+    clear(0xFF00FF00);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    ASSERT_NE(dc, nullptr);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    EXPECT_EQ(FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+    EXPECT_TRUE(EndPaint(hwnd, &ps));
+    clear(0xFF0000FF);
+    drawQuad(0, 0, 2, 2, 0xFFFF0000);
+    EXPECT_EQ(pixel(1, 1), pixelOf(0xFFFF0000));
+    EXPECT_EQ(pixel(5, 5), pixelOf(0xFF0000FF));
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// A second device on a window shares the first one's context; devices whose window is
+// destroyed first report themselves lost and free their resources without touching the context
+// that went with the window.
+TEST_F(GLDeviceTest, DevicesShareAWindowAndOutliveIt) {
+    IDirect3DDevice8* first = device;
+    device = nullptr;
+    ASSERT_EQ(createDevice(), D3D_OK);
+    IDirect3DDevice8* second = device;
+    device = first;  // released by the fixture, after the window is gone
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(second->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    ASSERT_EQ(second->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+    IDirect3DSurface8* bb = nullptr;
+    ASSERT_EQ(second->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+    EXPECT_EQ(readSurface(bb)[0], pixelOf(0xFF336699));
+    bb->Release();
+
+    ASSERT_TRUE(DestroyWindow(hwnd));
+    hwnd = nullptr;
+    EXPECT_EQ(second->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(second->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    tex->UnlockRect(0);
+    tex->Release();
+    second->Release();
+}
+
 TEST_F(GLDeviceTest, RenderTargetTextureCanBeDrawnAndSampled) {
     IDirect3DTexture8* rt = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt),
