@@ -4,6 +4,7 @@
 // A new object starts with a count of 1, which belongs to whoever created it. The count is a
 // plain integer: the program runs on one thread and no counted object may cross to another.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ph {
@@ -28,6 +29,10 @@ public:
         if (--uses == 0)
             delete this;
     }
+
+    // From slabs of links (RefCounter.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     // References to the object that scripts hold and may give back (a script's own AddRef,
     // the creation reference of an object a script built or was handed): a script's Release

@@ -197,6 +197,18 @@ struct default_converter<T const*, typename std::enable_if<std::is_base_of<ph::R
     void apply(lua_State* L, T const* object) { wf::pushObject(L, object); }
 };
 
+// luabind asks for the converter of the pointer type itself made const (T* const) where it
+// pushes a value it was given by const reference (a table or global assigned through
+// luabind::object, an argument of call_function): those values need the same holder.
+template <class T>
+struct default_converter<
+    T* const, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value && !std::is_const<T>::value>::type>
+    : default_converter<T*> {};
+
+template <class T>
+struct default_converter<T const* const, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value>::type>
+    : default_converter<T const*> {};
+
 template <class T>
 struct default_converter<
     T&, typename std::enable_if<std::is_base_of<ph::RefCounter, T>::value && !std::is_const<T>::value>::type>

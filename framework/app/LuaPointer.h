@@ -27,6 +27,7 @@
 #include <luabind/weak_ref.hpp>
 #include <luabind/wrapper_base.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -165,6 +166,12 @@ inline void dropScriptLinkWhenClosed(const ph::RefCounter* counted, luabind::wra
 // What a Lua value of a counted object holds: the object's weak link, the pointer luabind
 // casts from, and for a script-built object the holder's own reference until an adopting call
 // takes it (release).
+//
+// luabind keeps a holder of up to 32 bytes inside the Lua value itself, and any larger one in a
+// block of its own. A script calling methods on thousands of objects per frame would wait for
+// that block on every call, so the holder keeps only what each call needs (the link and the
+// last cast) and leaves the rest in a block of its own that only the first cast to a class
+// and the holder's end read.
 class ObjectHolder : public luabind::detail::instance_holder {
 public:
     // object is the counted object; naked is the same object as the registered class staticId
@@ -173,11 +180,7 @@ public:
                  luabind::detail::class_id dynamicId, void* dynamicPtr, bool isConst, LuaHolder strong = LuaHolder())
         : instance_holder(isConst),
           link(object->weakLink()),
-          naked(naked),
-          staticId(staticId),
-          dynamicId(dynamicId),
-          dynamicPtr(dynamicPtr),
-          strong(std::move(strong))
+          details(new Details{naked, staticId, dynamicId, dynamicPtr, std::move(strong)})
     {
         link->retain();
     }
@@ -185,48 +188,66 @@ public:
     ~ObjectHolder() override
     {
         // The holder's reference may be the last; the link outlives the object.
-        strong.reset();
+        delete details;
         link->release();
     }
 
     std::pair<void*, int> get(luabind::detail::cast_graph const& casts, luabind::detail::class_id target) const override
     {
-        if (!link->alive()) {
+        const ph::RefCounter* object = link->object();
+        if (!object) {
             if (target == holder_detail::deadProbeId())
                 return std::pair<void*, int>(const_cast<ObjectHolder*>(this), 0);
             throw DeadObjectError(this);
         }
         if (target == luabind::detail::registered_class<LuaHolder>::id)
-            return std::pair<void*, int>(&strong, 0);
+            return std::pair<void*, int>(&details->strong, 0);
         // A script calls the methods of one class on an object over and over: the last cast
-        // that found its class is kept (the classes an object has never change).
-        if (target == castTarget && castKnown)
-            return castResult;
-        const std::pair<void*, int> result = casts.cast(naked, staticId, target, dynamicId, dynamicPtr);
+        // that found its class is kept (the classes an object has never change), as its place
+        // relative to the counted object.
+        if (target == castTarget && castTarget != noCast)
+            return std::pair<void*, int>(const_cast<char*>(reinterpret_cast<const char*>(object)) + castOffset, castDistance);
+        const std::pair<void*, int> result =
+            casts.cast(details->naked, details->staticId, target, details->dynamicId, details->dynamicPtr);
         if (result.first) {
-            castTarget = target;
-            castResult = result;
-            castKnown = true;
+            const std::ptrdiff_t offset = static_cast<const char*>(result.first) - reinterpret_cast<const char*>(object);
+            // Anything that does not fit the small fields is simply not kept.
+            if (target < noCast && result.second >= 0 && result.second <= 255 && offset >= INT32_MIN &&
+                offset <= INT32_MAX) {
+                castTarget = static_cast<std::uint16_t>(target);
+                castDistance = static_cast<std::uint8_t>(result.second);
+                castOffset = static_cast<std::int32_t>(offset);
+            }
         }
         return result;
     }
 
     // The adopting call took the object over: from now on the value only refers to it.
-    void release() override { strong.reset(); }
+    void release() override { details->strong.reset(); }
 
     bool alive() const { return link->alive(); }
 
 private:
+    struct Details {
+        void* naked;
+        luabind::detail::class_id staticId;
+        luabind::detail::class_id dynamicId;
+        void* dynamicPtr;
+        LuaHolder strong;
+    };
+
+    static constexpr std::uint16_t noCast = 0xFFFF;
+
+    // The small fields first: they fill the space the base class leaves after its flag.
+    mutable std::uint8_t castDistance = 0;
+    mutable std::uint16_t castTarget = noCast;
+    mutable std::int32_t castOffset = 0;
     ph::WeakLink* link;
-    void* naked;
-    luabind::detail::class_id staticId;
-    luabind::detail::class_id dynamicId;
-    void* dynamicPtr;
-    mutable LuaHolder strong;
-    mutable luabind::detail::class_id castTarget = 0;
-    mutable std::pair<void*, int> castResult{nullptr, -1};
-    mutable bool castKnown = false;
+    Details* details;
 };
+
+// luabind's in-value buffer (object_rep's instance buffer) holds 32 bytes.
+static_assert(sizeof(ObjectHolder) <= 32, "the holder fits inside the Lua value");
 
 }  // namespace wf
 

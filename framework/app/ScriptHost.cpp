@@ -20,23 +20,6 @@ namespace {
 
 void noConsole() {}
 
-// luabind keeps its object representation, which needs 16-byte alignment, in Lua full
-// userdata. Lua 5.2 places a userdata's payload 40 bytes after the start of its block and only
-// promises 8-byte alignment, so every block is handed out 8 bytes past a 16-byte boundary:
-// the payloads then land on 16-byte boundaries.
-constexpr std::size_t blockShift = 8;
-
-void* allocate(void*, void* block, std::size_t, std::size_t size)
-{
-    char* base = block ? static_cast<char*>(block) - blockShift : nullptr;
-    if (size == 0) {
-        std::free(base);
-        return nullptr;
-    }
-    char* grown = static_cast<char*>(base ? std::realloc(base, size + blockShift) : std::malloc(size + blockShift));
-    return grown ? grown + blockShift : nullptr;
-}
-
 int panic(lua_State* L)
 {
     PH_LOG(ph::LogError) << "PANIC: unprotected error in call to Lua API (" << ScriptHost::topErrorText(L) << ")";
@@ -128,7 +111,7 @@ void ScriptHost::open()
 {
     if (state)
         return;
-    state = lua_newstate(&allocate, nullptr);
+    state = lua_newstate(&ScriptMemory::allocate, &memory);
     if (!state) {
         PH_LOG(ph::LogError) << "cannot create the Lua state";
         return;
@@ -147,6 +130,7 @@ void ScriptHost::close()
     lua_State* L = state;
     state = nullptr;
     lua_close(L);
+    memory.reset();
 }
 
 void ScriptHost::installCompatibility()

@@ -11,6 +11,7 @@
 // through luabind reports the Lua message itself; the luabind::error that follows leaves the
 // error value on top of the stack of error::state(), and whoever catches it pops that value.
 
+#include "framework/app/ScriptMemory.h"
 #include "platform/String.h"
 
 #include <luabind/error.hpp>
@@ -67,6 +68,9 @@ private:
     ScriptHost& operator=(const ScriptHost&) = delete;
 
     void installCompatibility();
+
+    // The state's blocks; outlives the state.
+    ScriptMemory memory;
 
     static void (*showConsoleHook)();
 };

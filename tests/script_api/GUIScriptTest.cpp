@@ -237,4 +237,40 @@ TEST_F(GUIScriptTest, ControlsReachTheirOverloadsAndProperties)
     EXPECT_TRUE(run("button:Release() button = nil made = nil list = nil view = nil slider = nil"));
 }
 
+TEST_F(GUIScriptTest, CallsAlternatingBetweenBasesAtDifferentPlacesReachTheirOwnParts)
+{
+    // A control is an element and a clipper, two parts at different places in the object: each
+    // call must reach its own part, whichever class the value was cast to the call before.
+    ph::Pointer<GUIControl> control = ph::adopt(new GUIControl);
+    ph::Pointer<GUIControl> other = ph::adopt(new GUIControl);
+    luabind::globals(L)["control"] = control.get();
+    luabind::globals(L)["other"] = other.get();
+    ASSERT_TRUE(run(R"lua(
+        for i = 1, 3 do
+            control:SetX(i * 10)
+            control:SetClippingRect(i, 2 * i, 3 * i, 4 * i)
+            other:SetClippingRect(i, i, i, i)
+            control:SetY(i * 20)
+            other:SetX(-i)
+        end
+        seenX, seenY = control:GetX(), control:GetY()
+    )lua"));
+    EXPECT_EQ(global<float>("seenX"), 30.0f);
+    EXPECT_EQ(global<float>("seenY"), 60.0f);
+    EXPECT_EQ(control->GetX(), 30.0f);
+    EXPECT_EQ(control->GetY(), 60.0f);
+    ASSERT_TRUE(control->isClipping());
+    EXPECT_EQ(control->clippingRect(), ph::Rect_t<int>(3, 6, 9, 12));
+    EXPECT_EQ(other->GetX(), -3.0f);
+    EXPECT_EQ(other->clippingRect(), ph::Rect_t<int>(3, 3, 3, 3));
+
+    // Once the object is gone its value says so, for the class it was cast to last and any other.
+    other = nullptr;
+    EXPECT_EQ(errorOf("other:SetX(1)"), "GUIControl:SetX: object no longer exists");
+    EXPECT_EQ(errorOf("other:SetClippingRect(1, 2, 3, 4)"), "GUIControl:SetClippingRect: object no longer exists");
+    EXPECT_TRUE(run("assert(control:GetX() == 30)"));
+    control = nullptr;
+    collectGarbage();
+}
+
 }  // namespace
