@@ -1,6 +1,7 @@
 #include "compat/d3d8/GLDevice.h"
 
 #include "compat/d3d8/GLImage.h"
+#include "compat/d3d8/GLPresenter.h"
 #include "compat/d3d8/PixelFormat.h"
 
 #include "platform/LogRecord.h"

@@ -4,7 +4,6 @@
 #include "compat/d3d8/DeviceBase.h"
 #include "compat/d3d8/FixedFunctionProgram.h"
 #include "compat/d3d8/GLContext.h"
-#include "compat/d3d8/GLPresenter.h"
 
 #include <cstdint>
 

@@ -53,7 +53,7 @@ void GLImage::create(UINT levels) {
     Surface* top = levelSurface(0);
     const D3DSURFACE_DESC& d = top->desc();
     if (PixelFormat::isDepth(d.Format)) {
-        renderbuffer_ = o->renderbuffer = true;
+        o->renderbuffer = true;
         GLenum internal = GL_DEPTH_COMPONENT16;
         if (PixelFormat::hasStencil(d.Format))
             internal = GL_DEPTH24_STENCIL8;
@@ -146,32 +146,32 @@ void GLImage::upload(UINT level, RECT r) {
 }
 
 void GLImage::copyFromWindow() {
-    const D3DSURFACE_DESC& d = levelSurface(0)->desc();
-    GLContext* context = context_.get();
-    GLImageObject* o = object_;
-    const GLint w = GLint(d.Width), h = GLint(d.Height);
-    context_->post([context, o, w, h] { blitWindow(*context, o->name, w, h, false); });
+    postWindowCopy(false);
     if (place_) place_->inTexture = true;
 }
 
 void GLImage::copyToWindow() {
+    postWindowCopy(true);
+    if (place_) place_->inWindow = true;
+}
+
+void GLImage::postWindowCopy(bool toWindow) {
     const D3DSURFACE_DESC& d = levelSurface(0)->desc();
     GLContext* context = context_.get();
     GLImageObject* o = object_;
     const GLint w = GLint(d.Width), h = GLint(d.Height);
-    context_->post([context, o, w, h] { blitWindow(*context, o->name, w, h, true); });
-    if (place_) place_->inWindow = true;
+    context_->post([context, o, w, h, toWindow] { blitWindow(*context, o->name, w, h, toWindow); });
 }
 
 void GLImage::afterCpuWrite(UINT level, const RECT& dirty) {
-    if (renderbuffer_ || !context_->alive()) return;
+    if (object_->renderbuffer || !context_->alive()) return;
     // The texture gets the new pixels; the window catches up before the next draw into it.
     if (place_ && level == 0) place_->inWindow = false;
     upload(level, dirty);
 }
 
 void GLImage::beforeCpuAccess(UINT level) {
-    if (!gpuNewer_ || level != 0 || renderbuffer_) return;
+    if (!gpuNewer_ || level != 0 || object_->renderbuffer) return;
     if (place_ && !place_->inTexture && context_->alive()) copyFromWindow();
     gpuNewer_ = false;
     Surface* s = levelSurface(0);

@@ -40,7 +40,6 @@ public:
     void beforeCpuAccess(UINT level) override;
     void afterCpuWrite(UINT level, const RECT& dirty) override;
 
-    bool isRenderbuffer() const { return renderbuffer_; }
     // For tasks on the GL thread.
     GLImageObject* object() const { return object_; }
     // Called by the device after drawing into level 0: the CPU copy is now behind.
@@ -58,12 +57,13 @@ private:
     Surface* levelSurface(UINT level) const;
     // Posts the upload of `r` of `level` from the CPU copy as it is now.
     void upload(UINT level, RECT r);
+    // Posts the copy of level 0 into the window's framebuffer, or out of it.
+    void postWindowCopy(bool toWindow);
 
     GLContextPtr context_;
     Texture* texture_ = nullptr;
     Surface* surface_ = nullptr;
-    GLImageObject* object_ = nullptr;
-    bool renderbuffer_ = false;
+    GLImageObject* object_ = nullptr;  // set up on this thread; its name is the GL thread's
     bool gpuNewer_ = false;
     std::shared_ptr<BackBufferPlace> place_;
 };
