@@ -1,6 +1,7 @@
 #include "framework/gui/ScrollView.h"
 
 #include "framework/gui/ListView.h"
+#include "platform/LogRecord.h"
 #include "render/RenderContext.h"
 
 #include <cmath>
@@ -11,6 +12,15 @@ ScrollView::~ScrollView() = default;
 
 void ScrollView::SetContentView(GUIControl* content)
 {
+    // Neither the view nor one of its ancestors can become its content (the content would own
+    // the view that owns it): refuse before anything moves, so that the scene stays as it was.
+    for (const Object* p = this; content && p; p = p->Parent()) {
+        if (p == content) {
+            PH_LOG(ph::LogError) << "scroll view \"" << GetName() << "\" cannot show \"" << content->GetName()
+                                 << "\": it is the view itself or one of its ancestors";
+            return;
+        }
+    }
     const ph::Pointer<GUIControl> keep(content);
     if (contentView && contentView->Parent())
         contentView->Parent()->Remove(contentView.get());

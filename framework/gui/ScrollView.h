@@ -28,7 +28,8 @@ public:
     void render(int frameStamp) override;
 
     // The old content leaves the view; the new one (null: none) leaves its parent and becomes
-    // the view's child.
+    // the view's child. The view itself or one of its ancestors is refused with an error
+    // record, and then nothing changes.
     void SetContentView(GUIControl* content);
     GUIControl* GetContentView() const { return contentView.get(); }
     float GetScrollStep() const { return scrollStep; }

@@ -237,6 +237,40 @@ TEST_F(GUIScriptTest, ControlsReachTheirOverloadsAndProperties)
     EXPECT_TRUE(run("button:Release() button = nil made = nil list = nil view = nil slider = nil"));
 }
 
+TEST_F(GUIScriptTest, AScrollViewRefusesItselfAndItsAncestorsAsContentAndChangesNothing)
+{
+    wf::WeakPointer<wf::Object> outer, view;
+    {
+        ph::AutoreleasePool step;
+        ASSERT_TRUE(run(R"(
+            outer = CreateScrollView()
+            view = CreateScrollView()
+            list = CreateListView()
+            view:SetContentView(list)
+            outer:SetContentView(view)
+            root:Add(outer)
+            local function unchanged()
+                return view:GetContentView() == list and list:Parent() == view and
+                       outer:GetContentView() == view and view:Parent() == outer and outer:Parent() == root
+            end
+            for _, call in ipairs({ function() view:SetContentView(view) end,
+                                    function() view.contentView = outer end,
+                                    function() outer:SetContentView(outer) end }) do
+                call()
+                assert(unchanged())
+            end
+        )"));
+        const auto m = log.messages();
+        EXPECT_EQ(std::count_if(m.begin(), m.end(), [](const std::string& s) { return s.find("cannot show") != std::string::npos; }), 3);
+        outer = global<wf::Object*>("outer");
+        view = global<wf::Object*>("view");
+        ASSERT_TRUE(run("root:Remove(outer) outer = nil view = nil list = nil"));
+    }
+    // Nothing holds the branch in a cycle: it goes with its last owner.
+    EXPECT_FALSE(outer.get());
+    EXPECT_FALSE(view.get());
+}
+
 TEST_F(GUIScriptTest, CallsAlternatingBetweenBasesAtDifferentPlacesReachTheirOwnParts)
 {
     // A control is an element and a clipper, two parts at different places in the object: each
