@@ -117,9 +117,18 @@ void GUIControl::SetCursorName(const ph::string& name)
     savedCursor = kept;
 }
 
+bool GUIControl::isGone() const
+{
+    for (const Object* p = this; p; p = p->Parent()) {
+        if (p->dead)
+            return true;
+    }
+    return false;
+}
+
 void GUIControl::fireAction()
 {
-    if (!IsEnabled())
+    if (!IsEnabled() || isGone())
         return;
     const ph::Pointer<GUIControl> self(this);
     restartSound(actionSound.get());
@@ -150,7 +159,7 @@ bool GUIControl::mouseDown(const InputEvent&)
 bool GUIControl::mouseUp(const InputEvent&)
 {
     const ph::Pointer<GUIControl> self(this);
-    if ((state & GUIState::leftPressed) && IsEnabled()) {
+    if ((state & GUIState::leftPressed) && IsEnabled() && !isGone()) {
         if (action)
             fireAction();
         restartSound(overSound.get());

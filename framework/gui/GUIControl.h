@@ -10,7 +10,7 @@
 // restarts the over sound. The key equivalent (an engine key code; 0 or less is off) fires the
 // action once per frame in which its key went down. Every button handler consumes its event,
 // enabled or not; a disabled control keeps tracking hover and pressed state, shows its hover
-// cursor and fires nothing.
+// cursor and fires nothing. A destroyed control fires nothing either, whoever still holds it.
 //
 // The control rectangle's origin is in the control's local coordinates and follows the
 // element's position (moving the element moves the origin there). For hit testing and drawing
@@ -89,6 +89,10 @@ public:
 
     // When enabled: restarts the action sound, then invokes the action when set.
     void fireAction();
+    // True once the control or one of its ancestors was destroyed. Something may still hold
+    // it (the application's hovered element, a drag in progress, a script), but a destroyed
+    // control fires no action and plays no sound any more.
+    bool isGone() const;
 
     // The control rectangle with its origin mapped through the world transform, size unscaled.
     ph::Rect_t<float> mappedRect() const;

@@ -77,7 +77,7 @@ void Slider::draw()
 
 bool Slider::mouseDown(const InputEvent&)
 {
-    if (IsEnabled() && application) {
+    if (IsEnabled() && !isGone() && application) {
         application->startMouseTracking(Drag::create(this, &Slider::dragMoved), Drag::create(this, &Slider::dragEnded));
     }
     return true;
@@ -95,6 +95,10 @@ void Slider::fireSliderAction()
 
 void Slider::dragMoved(ph::Vector<float> p)
 {
+    // The drag outlives a slider destroyed under it (by its own action or by a timer) until
+    // the button goes up; what is left of it moves and fires nothing.
+    if (isGone())
+        return;
     const ph::Rect_t<float> r = mappedRect();
     const float k = static_cast<float>(knobSize);
     const float room = IsHorizontal() ? r.size.x - k : r.size.y - k;
@@ -108,7 +112,7 @@ void Slider::dragMoved(ph::Vector<float> p)
 
 void Slider::dragEnded(ph::Vector<float>)
 {
-    if (IsEnabled())
+    if (IsEnabled() && !isGone())
         fireSliderAction();
 }
 

@@ -2,7 +2,9 @@
 // wf::Slider: a progress bar with a knob that the player drags. A press starts tracking the
 // mouse (the value jumps to the press point at once); while continuous, each move fires the
 // action; the release always fires it once more. A disabled slider consumes the press and
-// does nothing. The click handling of the control base never fires for a slider.
+// does nothing. The click handling of the control base never fires for a slider. A slider
+// destroyed during its drag takes no further part in it: the rest of the drag changes no value
+// and fires nothing.
 //
 // The knob's centre lies knobSize / 2 in from the start of the bar at value 0 and as far from
 // its end at value 1. A knob as long as the bar leaves no room to drag: the value stays.

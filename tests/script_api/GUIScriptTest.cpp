@@ -271,6 +271,45 @@ TEST_F(GUIScriptTest, AScrollViewRefusesItselfAndItsAncestorsAsContentAndChanges
     EXPECT_FALSE(view.get());
 }
 
+TEST_F(GUIScriptTest, ASliderDestroyedDuringItsDragIgnoresTheRestOfIt)
+{
+    // Destroyed by its own continuous action at the press, or from outside (a timer) between
+    // two moves of a drag that fires only at its end.
+    for (const bool byItsAction : {true, false}) {
+        // The application's hovered element keeps the slider alive for the whole drag.
+        ph::Pointer<wf::Slider> held;
+        {
+            ph::AutoreleasePool step;
+            luabind::globals(L)["byItsAction"] = byItsAction;
+            ASSERT_TRUE(run(R"(
+                fired = 0
+                function dragged(s)
+                    fired = fired + 1
+                    if byItsAction then s:Destroy() end
+                end
+                slider = CreateSlider()
+                slider:SetRect(0, 0, 100, 20)
+                slider.continuous = byItsAction
+                slider:SetAction('dragged')
+                root:Add(slider)
+            )"));
+            held = global<wf::Slider*>("slider");
+            held->dragMoved(ph::Vector<float>(50, 10));  // the press
+            if (!byItsAction) {
+                held->dragMoved(ph::Vector<float>(70, 10));
+                ASSERT_TRUE(run("slider:Destroy()"));
+            }
+            const float value = held->GetValue();
+            held->dragMoved(ph::Vector<float>(90, 10));
+            held->dragEnded(ph::Vector<float>(90, 10));
+            EXPECT_EQ(global<int>("fired"), byItsAction ? 1 : 0) << byItsAction;
+            EXPECT_FLOAT_EQ(held->GetValue(), value) << byItsAction;
+            EXPECT_EQ(held->Parent(), nullptr);
+            ASSERT_TRUE(run("slider = nil"));
+        }
+    }
+}
+
 TEST_F(GUIScriptTest, CallsAlternatingBetweenBasesAtDifferentPlacesReachTheirOwnParts)
 {
     // A control is an element and a clipper, two parts at different places in the object: each

@@ -1,7 +1,10 @@
 #include "framework/gui/GUIControl.h"
 
 #include "GuiTestSupport.h"
+#include "framework/gui/ScrollView.h"
 #include "framework/media/AudioTrack.h"
+
+#include <functional>
 
 namespace {
 
@@ -115,6 +118,51 @@ TEST_F(GUIControlTest, TheKeyEquivalentFiresOncePerFrameOfItsKeyDown)
     c->SetEnabled(false);
     frame({VK_RETURN});
     EXPECT_EQ(journal.size(), 3u);
+}
+
+TEST_F(GUIControlTest, ADestroyedControlHeldByTheMouseFiresNothingOnRelease)
+{
+    // The application keeps the control under the mouse until the next hover update, so a
+    // control destroyed between press and release (itself, or the panel it sits in) still
+    // receives the release.
+    const std::pair<const char*, std::function<GUIControl*()>> kinds[] = {
+        {"control", [] { return new GUIControl; }},
+        {"scroll view", [] { return new wf::ScrollView; }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        for (const bool withPanel : {false, true}) {
+            wf::Element* panel = add(new wf::Element);
+            GUIControl* c = add(make(), panel);
+            c->SetName("c");
+            c->SetRect(0, 0, 100, 50);
+            withAction(c);
+            withSounds(c);
+            moveTo(10, 10);
+            ASSERT_EQ(app->getHoveredElement(), c) << kind;
+            send(wf::InputEvent::MouseDown, 1);
+            (withPanel ? static_cast<wf::Object*>(panel) : c)->Destroy();
+            send(wf::InputEvent::MouseUp, 1);
+            EXPECT_TRUE(journal.empty()) << kind << " " << withPanel;
+            journal.clear();
+            moveTo(500, 500);
+            panel->Destroy();
+        }
+    }
+}
+
+TEST_F(GUIControlTest, AKeyEquivalentFiresNothingOnceItsPanelClosedInTheSamePass)
+{
+    wf::Element* panel = add(new wf::Element);
+    for (const char* name : {"closer", "other"}) {
+        GUIControl* c = add(new GUIControl, panel);
+        c->SetName(name);
+        c->SetKeyEquivalent(VK_RETURN);
+        auto r = ph::adopt(new guitest::Recorder<GUIControl>(journal, "action "));
+        r->then = [panel](GUIControl*) { panel->Destroy(); };
+        c->setAction(r.get());
+    }
+    frame({VK_RETURN});
+    EXPECT_EQ(journal, (std::vector<std::string>{"action closer"}));
 }
 
 TEST_F(GUIControlTest, HoverActionsCursorAndTheUnscaledHitBox)

@@ -163,4 +163,43 @@ TEST_F(ScrollViewTest, ASliderDragsItsValueAndFiresByItsMode)
     EXPECT_FALSE(app->isTrackingMouse());
 }
 
+TEST_F(ScrollViewTest, ASliderDestroyedDuringItsDragTakesNoFurtherPart)
+{
+    // Destroyed by its own continuous action at the press, between two moves (a timer, say),
+    // or with the panel it sits in. The application keeps it as the hovered element until the
+    // drag ends.
+    enum How { ByItsAction, FromOutside, WithItsPanel };
+    for (const How how : {ByItsAction, FromOutside, WithItsPanel}) {
+        wf::Element* panel = add(new wf::Element);
+        Slider* s = add(new Slider, panel);
+        s->SetName("s");
+        s->SetRect(0, 0, 100, 20);
+        s->SetKnobSize(20);
+        s->SetContinuous(true);
+        std::vector<std::string> fired;
+        auto action = ph::adopt(new guitest::Recorder<wf::GUIControl>(fired));
+        if (how == ByItsAction)
+            action->then = [](wf::GUIControl* c) { c->Destroy(); };
+        s->setAction(action.get());
+        holdLeftButton(true);
+        moveTo(60, 10);
+        send(wf::InputEvent::MouseDown, 1);
+        if (how != ByItsAction) {
+            moveTo(70, 10);
+            (how == WithItsPanel ? static_cast<wf::Object*>(panel) : s)->Destroy();
+        }
+        const std::size_t before = fired.size();
+        const float value = s->GetValue();
+        moveTo(90, 10);
+        send(wf::InputEvent::MouseUp, 1);
+        holdLeftButton(false);
+        EXPECT_EQ(before, how == ByItsAction ? 1u : 2u) << how;
+        EXPECT_EQ(fired.size(), before) << how;
+        EXPECT_FLOAT_EQ(s->GetValue(), value) << how;
+        EXPECT_FALSE(app->isTrackingMouse());
+        moveTo(500, 500);
+        panel->Destroy();
+    }
+}
+
 }  // namespace
