@@ -21,9 +21,10 @@ void selectByValue(ListView& self, int value)
 {
     self.SelectItem(value);
 }
+// nil goes back to the filled bar.
 void setSelectionAnimation(ListView& self, pr::Animation* animation)
 {
-    self.SetSelectionAnimation(&requireObject(animation, "SetSelectionAnimation", "animation", "Animation"));
+    self.SetSelectionAnimation(animation);
 }
 
 }  // namespace

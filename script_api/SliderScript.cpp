@@ -18,9 +18,10 @@ void setKnobTextureByName(Slider& self, const ph::string& textureName)
     self.SetKnobTexture(textureName);
 }
 
+// nil takes the knob away.
 void setKnobAnimation(Slider& self, pr::Animation* animation)
 {
-    self.SetKnobTexture(&requireObject(animation, "SetKnobTexture", "animation", "Animation"));
+    self.SetKnobTexture(animation);
 }
 
 // The slider's own background, which hides the bar's method of that name.

@@ -229,10 +229,15 @@ TEST_F(GUIScriptTest, ControlsReachTheirOverloadsAndProperties)
     EXPECT_EQ(global<wf::Slider*>("slider")->knobSize, 4);
     EXPECT_EQ(global<wf::ListView*>("list")->selectionColor, 0xFF00FF00u);
     EXPECT_EQ(global<wf::Button*>("made")->GetName(), "made");
-    // nil for an animation is refused by name; nil empties a scroll view.
-    for (const char* call : {"button:SetTexture(nil)", "slider:SetKnobTexture(nil)", "list:SetSelectionAnimation(nil)"})
-        EXPECT_NE(errorOf(call).find("'animation'"), std::string::npos) << call;
+    // nil for a button's animation is refused by name; nil takes the slider's knob away and
+    // puts the list's filled bar back; nil empties a scroll view.
+    EXPECT_NE(errorOf("button:SetTexture(nil)").find("'animation'"), std::string::npos);
     EXPECT_NE(global<wf::Button*>("button")->GetTexture(), nullptr);
+    ASSERT_TRUE(run(R"(
+        slider:SetKnobTexture(nil)
+        list:SetSelectionAnimation(nil)
+        assert(slider:GetKnobTexture() == nil and list:GetSelectionAnimation() == nil)
+    )"));
     ASSERT_TRUE(run("view:SetContentView(nil) assert(view.contentView == nil and list:Parent() == nil)"));
     EXPECT_TRUE(run("button:Release() button = nil made = nil list = nil view = nil slider = nil"));
 }
