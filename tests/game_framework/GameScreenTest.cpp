@@ -145,6 +145,36 @@ TEST_F(GameScreenTest, ObjectsDispatchTheSixEventTypesToScriptListeners)
               "out A,InputEvent.Mouse.Out@A");
 }
 
+TEST_F(GameScreenTest, AnEventKeptPastItsDispatcherHasNoOrigin)
+{
+    // A kept event sent by a game object and by a script-built task; both senders then go.
+    run("EV = Event('x')\n"
+        "scene:GetGameObjectByName('A'):dispatchEvent(EV)\n"
+        "keptOrigin = EV:GetOrigin()\n"
+        "TEV = Event('y')\n"
+        "local task = Task('goal')\n"
+        "task:dispatchEvent(TEV)\n"
+        "task:Release()\n"
+        "before = EV:GetOrigin():GetName() .. ' ' .. EV.origin:GetName() .. ' ' .. TEV.origin:GetName()\n"
+        "scene:RemoveObject('A')");
+    fullCollect();
+    a = nullptr;
+    // A later step, as a timer's callback would run.
+    run("after = tostring(EV:GetOrigin()) .. ' ' .. tostring(EV.origin) .. ' ' .. tostring(TEV:GetOrigin()) ..\n"
+        "    ' ' .. tostring(TEV.origin)\n"
+        "local ok, message = pcall(function() return keptOrigin:GetName() end)\n"
+        "kept = tostring(ok) .. ' ' .. message\n"
+        "scene:GetGameObjectByName('B'):dispatchEvent(EV)\n"
+        "again = EV:GetOrigin():GetName()\n"
+        "EV:Release(); TEV:Release()");
+    EXPECT_EQ(global<std::string>("before"), "A A goal");
+    EXPECT_EQ(global<std::string>("after"), "nil nil nil nil");
+    const std::string kept = global<std::string>("kept");
+    EXPECT_EQ(kept.rfind("false ", 0), 0u) << kept;
+    EXPECT_NE(kept.find("object no longer exists"), std::string::npos) << kept;
+    EXPECT_EQ(global<std::string>("again"), "B");
+}
+
 TEST_F(GameScreenTest, CreateObjectKeepsTheFirstObjectOfAName)
 {
     wf::SpriteElement* again = screen->CreateObject("A", nullptr, 5, 5, 0, 90, 2, 2);
