@@ -448,6 +448,63 @@ TEST_F(GameScreenTest, ANewObjectsRootTakesEveryObject)
     EXPECT_EQ(screen->GetGameObjectByName("E")->Parent(), second.get());
 }
 
+// Where an object stands and how it is placed.
+struct Placement {
+    float x, y, scaleX, scaleY, angle;
+    wf::CompositeObject* parent;
+    bool operator==(const Placement& o) const
+    {
+        return x == o.x && y == o.y && scaleX == o.scaleX && scaleY == o.scaleY && angle == o.angle &&
+               parent == o.parent;
+    }
+};
+
+Placement placementOf(const wf::Element* e)
+{
+    return Placement{e->GetX(), e->GetY(), e->GetScaleX(), e->GetScaleY(), e->GetAngle(), e->Parent()};
+}
+
+TEST_F(GameScreenTest, ARootThatWouldHoldTheScreenIsRefusedWithoutAnyChange)
+{
+    a->SetXY(40, 60);
+    a->SetScaleXY(2, 3);
+    a->SetAngle(0.5f);
+    const Placement beforeA = placementOf(a), beforeB = placementOf(b);
+    // The screen inside an element of the scene, for a root above it.
+    ph::Pointer<wf::Element> holder = ph::adopt(new wf::Element);
+    holder->SetName("holder");
+    holder->Add(screen);
+    luabind::globals(L)["holder"] = holder.get();
+    const int count = screen->refCount();
+    for (const char* refused : {"scene", "holder"}) {
+        run(std::string("scene:SetObjectsRoot(") + refused + ")");
+        EXPECT_EQ(screen->GetObjectsRoot(), nullptr) << refused;
+        EXPECT_TRUE(placementOf(a) == beforeA) << refused;
+        EXPECT_TRUE(placementOf(b) == beforeB) << refused;
+        EXPECT_EQ(screen->refCount(), count) << refused;
+        EXPECT_EQ(screen->Parent(), holder.get()) << refused;
+        EXPECT_FALSE(holder->IsDead());
+    }
+    run("holder = nil");
+    EXPECT_TRUE(logged("cannot be the objects' root"));
+    {
+        ph::AutoreleasePool pool;
+        app->Add(screen);
+    }
+
+    // An element inside an object leaves it for the screen first, so taking the objects makes
+    // no cycle.
+    ph::Pointer<wf::Element> inner = ph::adopt(new wf::Element);
+    a->Add(inner.get());
+    {
+        ph::AutoreleasePool pool;
+        screen->SetObjectsRoot(inner.get());
+    }
+    EXPECT_EQ(inner->Parent(), screen);
+    EXPECT_EQ(a->Parent(), inner.get());
+    EXPECT_EQ(b->Parent(), inner.get());
+}
+
 TEST_F(GameScreenTest, TheScenesTaskIsAdopted)
 {
     run("scene:SetTask(Task('goal')); t = scene:GetTask(); name = t:GetName()");
@@ -486,6 +543,25 @@ TEST_F(GameScreenTest, AttachJumpToKeepsThePlacement)
     EXPECT_NEAR(b->GetAngle(), -0.25f + 3.1415927f, 1e-6f);
     b->AttachJumpTo(nullptr);
     EXPECT_EQ(b->Parent(), mirror.get());
+
+    // Under itself or one of its own descendants: refused before anything changes.
+    ph::Pointer<wf::Element> child = ph::adopt(new wf::Element);
+    ph::Pointer<wf::Element> grandchild = ph::adopt(new wf::Element);
+    child->SetXY(5, 5);
+    child->SetScaleXY(4, 4);
+    child->SetAngle(1.0f);
+    a->Add(child.get());
+    child->Add(grandchild.get());
+    luabind::globals(L)["child"] = child.get();
+    luabind::globals(L)["grandchild"] = grandchild.get();
+    const Placement before = placementOf(a);
+    for (const char* inside : {"a", "child", "grandchild"}) {
+        run(std::string("local a = scene:GetGameObjectByName('A'); a:AttachJumpTo(") + inside + ")");
+        EXPECT_TRUE(placementOf(a) == before) << inside;
+        EXPECT_EQ(child->Parent(), a) << inside;
+        EXPECT_EQ(grandchild->Parent(), child.get()) << inside;
+    }
+    run("child = nil; grandchild = nil");
 }
 
 TEST_F(GameScreenTest, ReplaceByHandsOverPlaceOrderAndChildren)
