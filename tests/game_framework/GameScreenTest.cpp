@@ -513,8 +513,8 @@ TEST_F(GameScreenTest, TheScenesTaskIsAdopted)
     gf::Task* task = screen->GetTask();
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->refCount(), 2);  // the screen's and the script-built task's own
-    task->Release();
-    run("t = nil");
+    run("t:Release(); t = nil");
+    EXPECT_EQ(task->refCount(), 1);
 }
 
 // ---- game objects on their own ---------------------------------------------------------------
