@@ -8,6 +8,8 @@
 
 #include "framework/app/LuaPointer.h"
 #include "script_api/ObjectConverter.h"
+#include "framework/scene/WeakPointer.h"
+#include "platform/Pointer.h"
 #include "platform/RefCounter.h"
 #include "platform/String.h"
 
@@ -39,14 +41,20 @@ public:
     const ph::string& GetType() const { return type; }
     bool IsStopped() const { return stopped; }
     EEventPhase GetPhase() const { return phase; }
-    // The dispatcher of the latest dispatch, or null before the first one.
-    EventDispatcher* GetOrigin() const { return origin; }
+    // The dispatcher of the latest dispatch; null before the first one and once that
+    // dispatcher is gone (an event may be kept longer than the object that sent it).
+    EventDispatcher* GetOrigin() const { return originToken && originToken->alive ? origin : nullptr; }
 
     ph::string type;
-    // Not owning.
-    EventDispatcher* origin = nullptr;
     EEventPhase phase = PhaseNone;
     bool stopped = false;
+
+private:
+    friend class EventDispatcher;
+
+    // Not owning; read only through GetOrigin, which asks the dispatcher's token first.
+    EventDispatcher* origin = nullptr;
+    ph::Pointer<wf::LifeToken> originToken;
 };
 
 // Registers the Lua class "Event" (base "RefCounter", constructor Event(type)).

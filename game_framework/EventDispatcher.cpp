@@ -6,13 +6,20 @@
 
 namespace gf {
 
-EventDispatcher::~EventDispatcher() = default;
+EventDispatcher::~EventDispatcher()
+{
+    if (token)
+        token->alive = false;
+}
 
 bool EventDispatcher::dispatchEvent(Event* event)
 {
     if (!event)
         return false;
+    if (!token)
+        token = ph::adopt(new wf::LifeToken);
     event->origin = this;
+    event->originToken = token;
     const ph::string type = event->GetType();
     if (!hasEventListener(type)) {
         PH_LOG(ph::LogTrace) << "No event listeners registered to this event (" << type << ")";

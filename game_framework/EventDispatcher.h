@@ -33,7 +33,7 @@ public:
     typedef wf::InvocationArg<Event*> Listener;
 
     EventDispatcher() = default;
-    // Releases every listener.
+    // Releases every listener. The events it dispatched no longer name it as their origin.
     virtual ~EventDispatcher();
 
     EventDispatcher(const EventDispatcher&) = delete;
@@ -54,6 +54,11 @@ public:
     virtual bool hasEventListener(const ph::string& type);
 
     std::map<ph::string, std::vector<ph::Pointer<Listener>>> listeners;
+
+private:
+    // Shared with the events this dispatcher sent; cleared when it dies. Made on the first
+    // dispatch.
+    ph::Pointer<wf::LifeToken> token;
 };
 
 // Registers the Lua class "EventDispatcher" (no base, no constructor).

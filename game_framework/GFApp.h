@@ -23,7 +23,8 @@ class ScreenStack;
 class GFApp : public wf::Application {
 public:
     GFApp();
-    // Releases the main stack (which clears it), then the cursors, then the application.
+    // Releases the main stack (which clears it) and the cursors, gives back the references
+    // the scripts still hold on objects built from script classes, then ends the application.
     ~GFApp() override;
 
     ScreenStack* getMainScreenStack() const;

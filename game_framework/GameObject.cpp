@@ -241,8 +241,17 @@ wf::ParticleSystem* GameObject::GetParticleSystemByIndex(unsigned index) const
 
 void GameObject::AttachJumpTo(wf::Element* newParent)
 {
-    if (!newParent || newParent == this)
+    if (!newParent)
         return;
+    // The object itself or one of its own descendants cannot take it; the placement is left
+    // alone, since the move that it would be re-expressed for never happens.
+    for (const wf::Object* p = newParent; p; p = p->Parent()) {
+        if (p == this) {
+            PH_LOG(ph::LogError) << "game object \"" << name
+                                 << "\" cannot move under itself or one of its own descendants";
+            return;
+        }
+    }
     const ph::Vector<float>& pp = newParent->getPosition();
     const ph::Vector<float>& hs = newParent->getCenter();
     const ph::Vector<float>& ps = newParent->getScale();

@@ -86,7 +86,7 @@ public:
     void SetCursorName(const ph::string& name);
     const ph::string& GetCursorName() const { return cursorName; }
     // Moves the object under parent, its local placement re-expressed against the parent's.
-    // Null does nothing.
+    // Null, the object itself and its own descendants change nothing.
     void AttachJumpTo(wf::Element* parent);
     // other takes the object's place, hot spot and order and receives its children; the object
     // leaves its parent. Nothing for null, for the object itself or without a parent.

@@ -279,6 +279,15 @@ void GameScreen::SetObjectsRoot(wf::Element* element)
     }
     if (element == objectsRoot.get())
         return;
+    // The screen cannot take itself or an element above it as a child, and such a root would
+    // hold the screen that holds it: refused before anything moves.
+    for (const wf::Object* p = this; p; p = p->Parent()) {
+        if (p == element) {
+            PH_LOG(ph::LogError) << "game screen \"" << name << "\": \"" << element->GetName()
+                                 << "\" is the screen or holds it, so it cannot be the objects' root";
+            return;
+        }
+    }
     ph::Pointer<wf::Element> next(element);
     Add(element);
     for (const auto& entry : objects)

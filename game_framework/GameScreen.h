@@ -70,7 +70,8 @@ public:
     GameObject* GetObjectAtIndex(int id) const;
     void SetTask(Task* newTask);
     Task* GetTask() const { return task.get(); }
-    // Moves every object under element and destroys the previous root. Null changes nothing.
+    // Moves every object under element and destroys the previous root. Null, the screen itself
+    // and the elements above it change nothing.
     void SetObjectsRoot(wf::Element* element);
     wf::Element* GetObjectsRoot() const { return objectsRoot.get(); }
     // Every object in name order, as a script table indexed from 1.

@@ -6,21 +6,7 @@
 
 #include <luabind/luabind.hpp>
 
-#include <stdexcept>
-
 namespace gf {
-
-namespace {
-
-// A nil subtask is a mistake in the script: it hears of it instead of nothing happening.
-void addSubtask(Task& self, Task* task)
-{
-    if (!task)
-        throw std::invalid_argument("AddSubtask: the subtask (argument 1) is nil");
-    self.AddSubtask(task);
-}
-
-}  // namespace
 
 bool bindTask(lua_State* L)
 {
@@ -38,7 +24,8 @@ bool bindTask(lua_State* L)
             .def("IsSubtasksComplete", &Task::IsSubtasksComplete)
             .def("IsTotalComplete", &Task::IsTotalComplete)
             .def("GetParentTask", &Task::GetParentTask)
-            .def("AddSubtask", &addSubtask, wf::adoptArg(_2))
+            // Nil arrives as null, which AddSubtask takes as nothing to add.
+            .def("AddSubtask", &Task::AddSubtask, wf::adoptArg(_2))
             .def("GetSubtasksNumber", &Task::GetSubtasksNumber)
             .def("GetSubtaskByIndex", &Task::GetSubtaskByIndex)
             .def("GetSubtaskByName", &Task::GetSubtaskByName)

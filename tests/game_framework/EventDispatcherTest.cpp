@@ -113,13 +113,19 @@ TEST_F(EventDispatcherTest, RemovalAndEmptyLists)
     EXPECT_EQ(other->refCount(), 1);
 }
 
-TEST_F(EventDispatcherTest, OriginIsTheLatestDispatcher)
+TEST_F(EventDispatcherTest, OriginIsTheLatestDispatcherWhileItLives)
 {
-    gf::EventDispatcher second;
     auto e = event("X");
     dispatcher.dispatchEvent(e.get());
-    second.dispatchEvent(e.get());  // no listeners: false, but the origin is set first
-    EXPECT_EQ(e->GetOrigin(), &second);
+    {
+        gf::EventDispatcher second;
+        second.dispatchEvent(e.get());  // no listeners: false, but the origin is set first
+        EXPECT_EQ(e->GetOrigin(), &second);
+    }
+    // The event outlives the dispatcher that sent it last: no origin, not the earlier one.
+    EXPECT_EQ(e->GetOrigin(), nullptr);
+    dispatcher.dispatchEvent(e.get());
+    EXPECT_EQ(e->GetOrigin(), &dispatcher);
 }
 
 TEST_F(EventDispatcherTest, NullListenersAndEventsAreRefused)

@@ -1,7 +1,14 @@
 #include "ScreenTestSupport.h"
+#include "WorldTestSupport.h"
 
 #include "framework/app/Cursor.h"
 #include "framework/scene/SpriteElement.h"
+#include "game_framework/Event.h"
+#include "game_framework/GameObject.h"
+#include "game_framework/GameScreen.h"
+#include "game_framework/Task.h"
+
+#include <utility>
 
 namespace {
 
@@ -125,6 +132,51 @@ TEST_F(GFAppTest, TheScriptSeesTheCursorSettings)
     EXPECT_FALSE(global<bool>("visible"));
     EXPECT_EQ(global<int>("mode"), 2);
     EXPECT_TRUE(global<bool>("stackFound"));
+}
+
+using GFAppEndTest = worldtest::WorldFixture;
+
+// Built by calling their script classes and never given back by the script: screens left on
+// the stack, popped or never pushed (one with a child, a game screen with and one without an
+// object), an event and a task. They and what they hold go with the application.
+TEST_F(GFAppEndTest, TheApplicationsEndFreesWhatTheScriptsNeverGaveBack)
+{
+    run("class 'GS' (Screen)\n"
+        "function GS:__init(n) Screen.__init(self, n) end\n"
+        "class 'Scene' (GameScreen)\n"
+        "function Scene:__init(n) GameScreen.__init(self, n) end\n"
+        "local stack = GetApplication():getMainScreenStack()\n"
+        "gs = GS('gs'); gs:CreateObject('picture', nil, 0, 0, 0, 0, 1, 1); stack:Push(gs)\n"
+        "empty = Scene('empty'); stack:Push(empty)\n"
+        "full = Scene('full'); full:CreateObject('o', nil, 0, 0, 0, 0, 1, 1); stack:Push(full)\n"
+        "popped = GS('popped'); stack:Push(popped); stack:Pop()\n"
+        "alone = GS('alone')\n"
+        "kept = Event('kept'); goal = Task('goal'); full:SetTask(goal)");
+    fullCollect();
+    std::vector<std::pair<std::string, ph::WeakLink*>> links;
+    auto watch = [&links](const std::string& name, const ph::RefCounter* object) {
+        ASSERT_NE(object, nullptr) << name;
+        ph::WeakLink* link = object->weakLink();
+        link->retain();
+        links.emplace_back(name, link);
+    };
+    for (const char* name : {"gs", "empty", "full", "popped", "alone"})
+        watch(name, global<gf::Screen*>(name));
+    watch("picture", global<gf::Screen*>("gs")->GetChildByName("picture", false));
+    watch("o", global<gf::GameScreen*>("full")->GetGameObjectByName("o"));
+    watch("kept", global<gf::Event*>("kept"));
+    watch("goal", global<gf::Task*>("goal"));
+    EXPECT_EQ(stack->size(), 3u);
+
+    {
+        ph::AutoreleasePool pool;
+        delete app;
+        app = nullptr;
+    }
+    for (const auto& entry : links) {
+        EXPECT_FALSE(entry.second->alive()) << entry.first << " outlived the application";
+        entry.second->release();
+    }
 }
 
 }  // namespace

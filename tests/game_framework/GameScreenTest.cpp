@@ -145,6 +145,36 @@ TEST_F(GameScreenTest, ObjectsDispatchTheSixEventTypesToScriptListeners)
               "out A,InputEvent.Mouse.Out@A");
 }
 
+TEST_F(GameScreenTest, AnEventKeptPastItsDispatcherHasNoOrigin)
+{
+    // A kept event sent by a game object and by a script-built task; both senders then go.
+    run("EV = Event('x')\n"
+        "scene:GetGameObjectByName('A'):dispatchEvent(EV)\n"
+        "keptOrigin = EV:GetOrigin()\n"
+        "TEV = Event('y')\n"
+        "local task = Task('goal')\n"
+        "task:dispatchEvent(TEV)\n"
+        "task:Release()\n"
+        "before = EV:GetOrigin():GetName() .. ' ' .. EV.origin:GetName() .. ' ' .. TEV.origin:GetName()\n"
+        "scene:RemoveObject('A')");
+    fullCollect();
+    a = nullptr;
+    // A later step, as a timer's callback would run.
+    run("after = tostring(EV:GetOrigin()) .. ' ' .. tostring(EV.origin) .. ' ' .. tostring(TEV:GetOrigin()) ..\n"
+        "    ' ' .. tostring(TEV.origin)\n"
+        "local ok, message = pcall(function() return keptOrigin:GetName() end)\n"
+        "kept = tostring(ok) .. ' ' .. message\n"
+        "scene:GetGameObjectByName('B'):dispatchEvent(EV)\n"
+        "again = EV:GetOrigin():GetName()\n"
+        "EV:Release(); TEV:Release()");
+    EXPECT_EQ(global<std::string>("before"), "A A goal");
+    EXPECT_EQ(global<std::string>("after"), "nil nil nil nil");
+    const std::string kept = global<std::string>("kept");
+    EXPECT_EQ(kept.rfind("false ", 0), 0u) << kept;
+    EXPECT_NE(kept.find("object no longer exists"), std::string::npos) << kept;
+    EXPECT_EQ(global<std::string>("again"), "B");
+}
+
 TEST_F(GameScreenTest, CreateObjectKeepsTheFirstObjectOfAName)
 {
     wf::SpriteElement* again = screen->CreateObject("A", nullptr, 5, 5, 0, 90, 2, 2);
@@ -418,6 +448,63 @@ TEST_F(GameScreenTest, ANewObjectsRootTakesEveryObject)
     EXPECT_EQ(screen->GetGameObjectByName("E")->Parent(), second.get());
 }
 
+// Where an object stands and how it is placed.
+struct Placement {
+    float x, y, scaleX, scaleY, angle;
+    wf::CompositeObject* parent;
+    bool operator==(const Placement& o) const
+    {
+        return x == o.x && y == o.y && scaleX == o.scaleX && scaleY == o.scaleY && angle == o.angle &&
+               parent == o.parent;
+    }
+};
+
+Placement placementOf(const wf::Element* e)
+{
+    return Placement{e->GetX(), e->GetY(), e->GetScaleX(), e->GetScaleY(), e->GetAngle(), e->Parent()};
+}
+
+TEST_F(GameScreenTest, ARootThatWouldHoldTheScreenIsRefusedWithoutAnyChange)
+{
+    a->SetXY(40, 60);
+    a->SetScaleXY(2, 3);
+    a->SetAngle(0.5f);
+    const Placement beforeA = placementOf(a), beforeB = placementOf(b);
+    // The screen inside an element of the scene, for a root above it.
+    ph::Pointer<wf::Element> holder = ph::adopt(new wf::Element);
+    holder->SetName("holder");
+    holder->Add(screen);
+    luabind::globals(L)["holder"] = holder.get();
+    const int count = screen->refCount();
+    for (const char* refused : {"scene", "holder"}) {
+        run(std::string("scene:SetObjectsRoot(") + refused + ")");
+        EXPECT_EQ(screen->GetObjectsRoot(), nullptr) << refused;
+        EXPECT_TRUE(placementOf(a) == beforeA) << refused;
+        EXPECT_TRUE(placementOf(b) == beforeB) << refused;
+        EXPECT_EQ(screen->refCount(), count) << refused;
+        EXPECT_EQ(screen->Parent(), holder.get()) << refused;
+        EXPECT_FALSE(holder->IsDead());
+    }
+    run("holder = nil");
+    EXPECT_TRUE(logged("cannot be the objects' root"));
+    {
+        ph::AutoreleasePool pool;
+        app->Add(screen);
+    }
+
+    // An element inside an object leaves it for the screen first, so taking the objects makes
+    // no cycle.
+    ph::Pointer<wf::Element> inner = ph::adopt(new wf::Element);
+    a->Add(inner.get());
+    {
+        ph::AutoreleasePool pool;
+        screen->SetObjectsRoot(inner.get());
+    }
+    EXPECT_EQ(inner->Parent(), screen);
+    EXPECT_EQ(a->Parent(), inner.get());
+    EXPECT_EQ(b->Parent(), inner.get());
+}
+
 TEST_F(GameScreenTest, TheScenesTaskIsAdopted)
 {
     run("scene:SetTask(Task('goal')); t = scene:GetTask(); name = t:GetName()");
@@ -426,8 +513,8 @@ TEST_F(GameScreenTest, TheScenesTaskIsAdopted)
     gf::Task* task = screen->GetTask();
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->refCount(), 2);  // the screen's and the script-built task's own
-    task->Release();
-    run("t = nil");
+    run("t:Release(); t = nil");
+    EXPECT_EQ(task->refCount(), 1);
 }
 
 // ---- game objects on their own ---------------------------------------------------------------
@@ -456,6 +543,25 @@ TEST_F(GameScreenTest, AttachJumpToKeepsThePlacement)
     EXPECT_NEAR(b->GetAngle(), -0.25f + 3.1415927f, 1e-6f);
     b->AttachJumpTo(nullptr);
     EXPECT_EQ(b->Parent(), mirror.get());
+
+    // Under itself or one of its own descendants: refused before anything changes.
+    ph::Pointer<wf::Element> child = ph::adopt(new wf::Element);
+    ph::Pointer<wf::Element> grandchild = ph::adopt(new wf::Element);
+    child->SetXY(5, 5);
+    child->SetScaleXY(4, 4);
+    child->SetAngle(1.0f);
+    a->Add(child.get());
+    child->Add(grandchild.get());
+    luabind::globals(L)["child"] = child.get();
+    luabind::globals(L)["grandchild"] = grandchild.get();
+    const Placement before = placementOf(a);
+    for (const char* inside : {"a", "child", "grandchild"}) {
+        run(std::string("local a = scene:GetGameObjectByName('A'); a:AttachJumpTo(") + inside + ")");
+        EXPECT_TRUE(placementOf(a) == before) << inside;
+        EXPECT_EQ(child->Parent(), a) << inside;
+        EXPECT_EQ(grandchild->Parent(), child.get()) << inside;
+    }
+    run("child = nil; grandchild = nil");
 }
 
 TEST_F(GameScreenTest, ReplaceByHandsOverPlaceOrderAndChildren)

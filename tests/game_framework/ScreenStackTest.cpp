@@ -148,8 +148,10 @@ TEST_F(ScreenStackTest, AScriptBuiltScreenPushedByTheScriptLivesOnWithItsMethods
     run("top = GetApplication():getMainScreenStack():Top(); greeting = top.greeting");
     EXPECT_EQ(global<std::string>("greeting"), "hello");
     EXPECT_EQ(luabind::type(luabind::globals(L)["top"]), LUA_TUSERDATA);
-    // The creation reference stays with a screen built by calling its class; given back here.
-    pushed->Release();
+    // The creation reference stays with a screen built by calling its class; the script gives
+    // it back here.
+    run("top:Release(); top = nil");
+    EXPECT_EQ(pushed->refCount(), 2);
     run("GetApplication():getMainScreenStack():Pop(); GetApplication():getMainScreenStack():Pop()");
     EXPECT_TRUE(stack->empty());
 }

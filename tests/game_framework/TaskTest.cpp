@@ -126,7 +126,7 @@ TEST_F(TaskTest, CyclesAreRefused)
     EXPECT_EQ(root->GetSubtasksNumber(), 1);
 }
 
-TEST_F(TaskTest, ScriptSubtasksAreAdoptedAndNilIsAScriptError)
+TEST_F(TaskTest, ScriptSubtasksAreAdoptedAndNilChangesNothing)
 {
     // Script-built tasks keep their creation reference (given back here) besides the one of
     // their Lua value, which the adoption hands to the parent.
@@ -144,9 +144,15 @@ TEST_F(TaskTest, ScriptSubtasksAreAdoptedAndNilIsAScriptError)
     gf::Task* sub = global<gf::Task*>("sub");
     EXPECT_EQ(sub->refCount(), 1);  // the root's reference only
 
-    const std::string message = fails("root:AddSubtask(nil)");
-    EXPECT_NE(message.find("AddSubtask"), std::string::npos) << message;
-    EXPECT_NE(message.find("argument 1"), std::string::npos) << message;
+    // Nil: no error, and the subtasks, their order and the completion stay as they were.
+    run("sub:SetComplete(true); root:GetSubtaskByIndex(1):SetComplete(true)");
+    ASSERT_TRUE(global<gf::Task*>("root")->IsComplete());
+    EXPECT_EQ(fails("root:AddSubtask(nil)"), "");
+    run("count = root:GetSubtasksNumber(); first = root:GetSubtaskByIndex(0):GetName()\n"
+        "complete = root:IsComplete()");
+    EXPECT_EQ(global<int>("count"), 2);
+    EXPECT_EQ(global<std::string>("first"), "sub");
+    EXPECT_TRUE(global<bool>("complete"));
     run("root:Release(); root = nil; sub = nil");
 }
 
