@@ -11,6 +11,8 @@
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 
+#include <string>
+
 namespace {
 
 class EffectsScriptTest : public scripttest::ScriptFixture {
@@ -63,18 +65,26 @@ TEST_F(EffectsScriptTest, MeshesAndDisplacementOverloads)
     ASSERT_TRUE(run("mesh:setDisplacement(2, 1, 5, 5, 1) mesh:Release() mesh = nil"));
 }
 
-// Grids and pictures without a cell, and a cloth without picture, are script errors with a
-// clear message; nothing is made.
-TEST_F(EffectsScriptTest, SizesWithoutCellsAreScriptErrors)
+// Meshes without cells are made and draw nothing; a cloth cannot do without them, nor without
+// a picture: script errors with a clear message, and nothing is made.
+TEST_F(EffectsScriptTest, MeshesWithoutCellsAndClothsThatCannotBe)
 {
+    ASSERT_TRUE(run(R"(
+        local flat = CreateAnimation('none', 0, 0, 0, 32, 1, 0)
+        for _, m in ipairs({DistortionMesh(picture, 1, 3), WaterMesh(picture, 3, 0, 1, 1, 1),
+                            DistortionMesh(flat, 3, 3), WaterMesh(flat, 4, 4, 1, 1, 1)}) do
+            m:setDisplacement(0, 0, 1, 1)
+            m:Release()
+        end
+    )"));
     const struct {
         const char* code;
         const char* message;
     } cases[] = {
-        {"DistortionMesh(picture, 1, 3)", "DistortionMesh: a grid needs at least 2 rows and 2 columns (got 1 x 3)"},
-        {"WaterMesh(picture, 3, 0, 1, 1, 1)", "at least 2 rows and 2 columns (got 3 x 0)"},
-        {"DistortionMesh(CreateAnimation('none', 0, 0, 0, 32, 1, 0), 3, 3)", "DistortionMesh: the picture has no area"},
+        {"DistortionMesh(picture, 2, 1048576)", "DistortionMesh: a grid of 2 x 1048576 has more than 1048576 vertices"},
         {"PhysCloth(picture, 4, 1, 1, 0, 4, 0.5, 1, true)", "PhysCloth: a grid needs at least 2 rows"},
+        {"PhysCloth(CreateAnimation('none', 0, 0, 0, 32, 1, 0), 4, 4, 1, 0, 4, 0.5, 1, true)",
+         "PhysCloth: the picture has no area"},
         {"PhysCloth(nil, 4, 4, 1, 0, 4, 0.5, 1, true)",
          "bad argument 'animation' to 'PhysCloth' (Animation expected, got nil)"},
     };
