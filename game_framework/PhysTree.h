@@ -8,6 +8,7 @@
 
 #include "framework/scene/Element.h"
 #include "framework/scene/SpriteElement.h"
+#include "game_framework/NumberArguments.h"
 #include "platform/Pointer.h"
 #include "platform/String.h"
 #include "platform/Vector.h"
@@ -26,14 +27,16 @@ class PhysTree : public wf::Element {
 public:
     // gravity in m/s²; randomForce bounds the pushes: each frame a leaf's velocity grows by a
     // whole multiple of dt between 0 and (|n| - 1) * dt m/s on each axis, n being the integer
-    // part of that component (no push on an axis whose n is 0).
+    // part of that component (no push on an axis whose n is 0). The coordinates of both lie in
+    // [-maxPhysicalValue, maxPhysicalValue]; others are a script error (wf::ScriptArgumentError).
     PhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce);
     ~PhysTree() override;
 
     bool update(float dt) override;
 
     // A leaf showing the texture, its centre at position (pixels), hanging from the point
-    // pivotOffset measured from the picture's top-left corner.
+    // pivotOffset measured from the picture's top-left corner. Coordinates out of
+    // [-maxPhysicalValue, maxPhysicalValue] are a script error and add nothing.
     void addLeaf(const ph::string& animationName, const ph::Vector<float>& position,
                  const ph::Vector<float>& pivotOffset);
     // The texture as a sprite at the tree's origin, behind the leaves.
@@ -50,7 +53,8 @@ public:
     std::vector<b2Body*> leafBodies;
 };
 
-// A new tree, handed to the current autorelease pool.
+// A new tree, handed to the current autorelease pool. Its values are checked as by the
+// constructor, the script error naming createPhysTree.
 PhysTree* createPhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce);
 // The same with a background made from the texture.
 PhysTree* createPhysTree(const ph::string& animationName, const ph::Vector<float>& gravity,
