@@ -78,6 +78,10 @@ PhysCloth::PhysCloth(pr::Animation* animation, int cols, int rows, float density
 {
     // Refused before anything is built: the cell size divides by the gaps of the grid.
     wf::requireObject(animation, "PhysCloth", "animation", "Animation");
+    if (rows >= 2 && cols >= 2 && static_cast<long long>(rows) * cols > maxNodes)
+        throw MeshSizeError("PhysCloth: " + std::to_string(cols) + " columns x " + std::to_string(rows) +
+                            " rows make " + std::to_string(static_cast<long long>(rows) * cols) +
+                            " nodes, more than the " + std::to_string(maxNodes) + " of the largest cloth");
     checkMeshSize("PhysCloth", animation, rows, cols);
     if (animation->GetWidth() > maxPhysicalValue || animation->GetHeight() > maxPhysicalValue)
         throw MeshSizeError("PhysCloth: a picture of " + describeNumber(animation->GetWidth()) + " x " +

@@ -43,8 +43,14 @@ void expandRect(ph::Rect_t<float>& rect, const ph::Vector<float>& point);
 
 class PhysCloth : public wf::Element {
 public:
+    // The most nodes a cloth has. The physics of a frame grows with the nodes, and faster than
+    // that when the cells are small (Box2D pairs every node with each one near it); at this size
+    // the first frame of a cloth folded onto a single pixel, its worst case, steps in about 4 ms
+    // and every later one in less.
+    static constexpr int maxNodes = 400;
+
     // The cloth's picture is the animation (required, of positive size up to maxPhysicalValue
-    // pixels across); cols x rows nodes (at least 2 x 2). jointFrequency (Hz)
+    // pixels across); cols x rows nodes (at least 2 x 2, at most maxNodes). jointFrequency (Hz)
     // and jointDamping (damping ratio) make the distance joints springs; a frequency of 0 or
     // below makes them rigid. The vertical joints' rest length is multiplied by verticalStretch.
     // fixedTop welds the top row in place, else it slides sideways. Density, linearDamping,

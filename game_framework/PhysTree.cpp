@@ -82,6 +82,9 @@ void PhysTree::addLeaf(const ph::string& animationName, const ph::Vector<float>&
     // Refused before anything is made.
     requirePointInRange("addLeaf", "position", position);
     requirePointInRange("addLeaf", "pivotOffset", pivotOffset);
+    if (leaves.size() >= static_cast<std::size_t>(maxLeaves))
+        throw wf::ScriptArgumentError("addLeaf: the tree has " + std::to_string(leaves.size()) + " leaves, the most " +
+                                      "it can have (" + std::to_string(maxLeaves) + ")");
     const ph::Pointer<pr::Animation> animation = ph::adopt(new pr::Animation(animationName));
     const ph::Pointer<wf::SpriteElement> leaf = ph::adopt(new wf::SpriteElement);
     leaf->SetAnimation(animation.get());

@@ -68,7 +68,7 @@ TEST_F(EffectsScriptTest, MeshesAndDisplacementOverloads)
 }
 
 // Meshes without cells are made and draw nothing; a cloth cannot do without them, nor without
-// a picture: script errors with a clear message, and nothing is made.
+// a picture, nor beyond its node cap: script errors with a clear message, and nothing is made.
 TEST_F(EffectsScriptTest, MeshesWithoutCellsAndClothsThatCannotBe)
 {
     ASSERT_TRUE(run(R"(
@@ -89,6 +89,8 @@ TEST_F(EffectsScriptTest, MeshesWithoutCellsAndClothsThatCannotBe)
          "PhysCloth: the picture has no area"},
         {"PhysCloth(nil, 4, 4, 1, 0, 4, 0.5, 1, true)",
          "bad argument 'animation' to 'PhysCloth' (Animation expected, got nil)"},
+        {"PhysCloth(picture, 1000, 1000, 1, 0, 4, 0.5, 1, true)",
+         "PhysCloth: 1000 columns x 1000 rows make 1000000 nodes, more than the 400 of the largest cloth"},
     };
     for (const auto& c : cases)
         EXPECT_NE(errorOf(c.code).find(c.message), std::string::npos) << c.code << ": " << errorOf(c.code);

@@ -252,6 +252,58 @@ TEST_F(PhysClothTest, RefusesClothsWithoutCells)
     EXPECT_THROW(gf::PhysCloth(nullptr, 3, 3, 1, 0, 4, 0.5f, 1, true), wf::ScriptArgumentError);
 }
 
+// The grid is capped by what a frame can step; the message names the sizes. Larger grids are
+// refused before anything is allocated.
+TEST_F(PhysClothTest, RefusesGridsBeyondTheNodeCap)
+{
+    const struct {
+        int cols, rows;
+        bool accepted;
+    } cases[] = {{20, 20, true}, {2, 200, true}, {200, 2, true}, {21, 20, false}, {20, 21, false},
+                 {2, 201, false}, {1000, 1000, false}, {65536, 65536, false}, {2147483647, 2147483647, false}};
+    for (const auto& c : cases) {
+        ClothSpec s;
+        s.cols = c.cols;
+        s.rows = c.rows;
+        if (c.accepted) {
+            EXPECT_EQ(cloth(s)->bodies.size(), std::size_t(c.cols) * c.rows);
+            continue;
+        }
+        try {
+            cloth(s);
+            ADD_FAILURE() << c.cols << " x " << c.rows << " accepted";
+        } catch (const gf::MeshSizeError& e) {
+            const std::string expected = "PhysCloth: " + std::to_string(c.cols) + " columns x " +
+                                         std::to_string(c.rows) + " rows make " +
+                                         std::to_string(static_cast<long long>(c.cols) * c.rows) +
+                                         " nodes, more than the 400 of the largest cloth";
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+    ClothSpec huge;
+    huge.w = 2e6f;
+    EXPECT_THROW(cloth(huge), gf::MeshSizeError);
+}
+
+// At the cap, over a picture of one pixel (every node near every other), the cloth steps and
+// every node stays a finite point.
+TEST_F(PhysClothTest, ClothAtTheCapStepsOnATinyPicture)
+{
+    ClothSpec s;
+    s.cols = 20;
+    s.rows = 20;
+    s.w = 1;
+    s.h = 1;
+    ph::Pointer<gf::PhysCloth> c = cloth(s);
+    c->applyWind(1, 0.5f, 1, 200, 2);
+    simulate(*c, 0.25f);
+    for (int r = 0; r < s.rows; ++r)
+        for (int col = 0; col < s.cols; ++col) {
+            const V p = c->nodePosition(r, col);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << r << "," << col;
+        }
+}
+
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 

@@ -250,4 +250,26 @@ TEST_F(PhysTreeTest, PointsAtTheEndsOfTheRangeStayFinite)
     }
 }
 
+// A tree holds as many leaves as a frame can step, heaped in one place (every leaf near every
+// other); one more is refused with the count in the message, and the tree goes on.
+TEST_F(PhysTreeTest, LeavesAreCappedAndTheCapSteps)
+{
+    ph::Pointer<gf::PhysTree> t = tree(V(0, 10), V(5, 5));
+    for (int i = 0; i < gf::PhysTree::maxLeaves; ++i)
+        t->addLeaf("leaf.png", V(100, 100), V(static_cast<float>(i % 20), 0));
+    try {
+        t->addLeaf("leaf.png", V(100, 100), V(10, 0));
+        ADD_FAILURE() << "leaf 257 accepted";
+    } catch (const wf::ScriptArgumentError& e) {
+        EXPECT_STREQ(e.what(), "addLeaf: the tree has 256 leaves, the most it can have (256)");
+    }
+    EXPECT_EQ(t->getLeaves().size(), 256u);
+    EXPECT_EQ(t->getLeafBodies().size(), 256u);
+    EXPECT_EQ(t->getWorld()->GetBodyCount(), 512);
+    EXPECT_EQ(t->children.size(), 256u);
+    simulate(*t, 0.25f);
+    for (const auto& leaf : t->getLeaves())
+        EXPECT_TRUE(std::isfinite(leaf->getPosition().x) && std::isfinite(leaf->getPosition().y));
+}
+
 }  // namespace
