@@ -4,13 +4,27 @@
 #include "game/PulsatingEffect.h"
 
 #include "game/HalvexGUIElement.h"
+#include "game_framework/NumberArguments.h"
+#include "script_api/ScriptArguments.h"
 
 #include <luabind/luabind.hpp>
 
 #include <cmath>
 
+namespace {
+
+// The duration, once both values are known to be finite: a NaN or an infinity would leave the
+// widget's scale NaN for good. Checked before the effect takes its id.
+float checkedDuration(float amplitude, float duration)
+{
+    gf::requireFinite("PulsatingEffect", "amplitude", amplitude);
+    return gf::requireFinite("PulsatingEffect", "duration", duration);
+}
+
+}  // namespace
+
 PulsatingEffect::PulsatingEffect(float amplitude, float duration, int repeatCount, bool looped)
-    : GUIEffect(duration, repeatCount, looped), amplitude(amplitude)
+    : GUIEffect(checkedDuration(amplitude, duration), repeatCount, looped), amplitude(amplitude)
 {
 }
 
@@ -70,6 +84,7 @@ bool PulsatingEffectInstance::attach(HalvexGUIElement* element)
 bool bindPulsatingEffect(lua_State* L)
 {
     using namespace luabind;
+    wf::registerScriptArgumentErrors();
     module(L)[
         class_<PulsatingEffect, bases<GUIEffect>, ph::AdoptingHolder>("PulsatingEffect")
             .def(constructor<float, float, int, bool>())

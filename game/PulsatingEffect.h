@@ -7,7 +7,8 @@
 
 class PulsatingEffect : public GUIEffect {
 public:
-    // Fading is on.
+    // Fading is on. A non-finite amplitude or duration is a script error
+    // (wf::ScriptArgumentError naming the argument).
     PulsatingEffect(float amplitude, float duration, int repeatCount, bool looped);
 
     GUIEffectInstance* createInstance() override;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 SimpleButton::SimpleButton(const ph::string& buttonName)
     : caption(ph::adopt(new SimpleLabel("caption:" + buttonName)))
@@ -34,9 +35,11 @@ SimpleButton::~SimpleButton() = default;
 void SimpleButton::SetTexture(const ph::string& file, int normal, int pressed, int hover, int disabled)
 {
     texture = ph::adopt(new pr::Animation(file));
-    // Frame numbers below 0 count as 0: the strip has at least one band.
-    const int count = std::max(1, std::max(std::max(normal, pressed), std::max(hover, disabled)) + 1);
-    texture->SetFrames(count);
+    // Frame numbers below 0 count as 0: the strip has at least one band. The count is taken in
+    // 64 bits, as frame INT_MAX makes 2^31 bands; the animation holds at most INT_MAX frames.
+    const long long highest = std::max(std::max(normal, pressed), std::max(hover, disabled));
+    const long long count = std::max(1LL, highest + 1);
+    texture->SetFrames(static_cast<int>(std::min<long long>(count, std::numeric_limits<int>::max())));
     const float w = texture->GetWidth();
     const float h = texture->GetHeight() / static_cast<float>(count);
     texture->SetHotSpot(w / 2, h / 2);

@@ -34,7 +34,9 @@ public:
     explicit SimpleButton(const ph::string& name);
     ~SimpleButton() override;
 
-    // The strip from the file, cut into max(frame numbers) + 1 bands (at least one).
+    // The strip from the file, cut into max(frame numbers) + 1 bands (at least one; 2^31 for a
+    // frame number of INT_MAX). The animation counts at most INT_MAX frames, so in that one case
+    // the frame INT_MAX wraps to the first band.
     void SetTexture(const ph::string& file, int normal, int pressed, int hover, int disabled);
     pr::Animation* GetTexture() const { return texture.get(); }
     // The caption; its place is worked out again at the next transform update.

@@ -29,13 +29,18 @@ void checkMeshSize(const char* what, const pr::Animation* animation, int rows, i
 
 DistortionMesh::DistortionMesh(pr::Animation* animation, int rows, int cols) : rows(rows), cols(cols)
 {
-    checkMeshSize("DistortionMesh", animation, rows, cols);
+    const bool cells = rows >= 2 && cols >= 2;
+    if (cells)
+        checkMeshSize("DistortionMesh", nullptr, rows, cols);
     SetAnimation(animation);
-    if (!animation)
+    if (!animation || !cells)
         return;
 
     const float w = animation->GetWidth();
     const float h = animation->GetHeight();
+    // A picture of size 0 (or a negative or non-finite size) has no cells to draw.
+    if (!(w > 0.0f && h > 0.0f && std::isfinite(w) && std::isfinite(h)))
+        return;
     float tw = std::trunc(w);
     float th = std::trunc(h);
     if (const pr::Texture* texture = animation->getTexture()) {

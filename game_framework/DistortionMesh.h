@@ -11,9 +11,10 @@
 // The texture coordinates start at the texture's top-left corner whatever frame the animation
 // shows: the mesh shows the top-left animation-sized part of the texture.
 //
-// A grid needs at least 2 rows and 2 columns and a picture of non-zero size (cells are the
-// picture divided by the number of gaps); such a mesh is refused with a MeshSizeError. A mesh
-// without animation has no vertices and draws nothing.
+// A grid of cells needs at least 2 rows and 2 columns and a picture of positive size (cells are
+// the picture divided by the number of gaps). A mesh without cells (fewer rows or columns, a
+// picture of size 0) or without animation has no vertices and draws nothing; a grid of more
+// than maxMeshVertices vertices is refused with a MeshSizeError.
 
 #include "framework/scene/SpriteElement.h"
 #include "platform/Vector.h"
@@ -36,8 +37,8 @@ public:
 };
 
 // Throws MeshSizeError unless rows and cols are at least 2, their product stays within
-// maxMeshVertices, and the picture (when there is one) has a positive, finite size. `what` names
-// the class in the message.
+// maxMeshVertices, and the picture (when there is one) has a positive, finite size: the checks
+// of an effect that cannot do without cells (the cloth). `what` names the class in the message.
 void checkMeshSize(const char* what, const pr::Animation* animation, int rows, int cols);
 
 constexpr long long maxMeshVertices = 1 << 20;
@@ -51,6 +52,7 @@ public:
         FromCentre = 2,
     };
 
+    // Without cells (see above) the mesh keeps rows and cols but has no vertices.
     DistortionMesh(pr::Animation* animation, int rows, int cols);
     ~DistortionMesh() override;
 
@@ -69,7 +71,7 @@ public:
     int getCols() const { return cols; }
     float getCellWidth() const { return cellWidth; }
     float getCellHeight() const { return cellHeight; }
-    // Row-major, index col + row * cols; empty without animation.
+    // Row-major, index col + row * cols; empty without animation or cells.
     const std::vector<ph::Vector<float>>& getPositions() const { return positions; }
     const std::vector<ph::Vector<float>>& getWorldPositions() const { return worldPositions; }
     const std::vector<ph::Vector<float>>& getTextureCoordinates() const { return uvs; }
@@ -83,6 +85,9 @@ public:
     // Screen coordinates of the last recomputation, drawn by draw().
     std::vector<ph::Vector<float>> worldPositions;
     std::vector<ph::Vector<float>> uvs;
+
+    // Whether the mesh has its rows x cols vertices (it has cells and an animation).
+    bool hasVertices() const { return !positions.empty(); }
 
 private:
     bool inGrid(int row, int col) const;

@@ -2,6 +2,7 @@
 
 #include "framework/app/Application.h"
 #include "game_framework/Noise.h"
+#include "game_framework/NumberArguments.h"
 #include "render/Animation.h"
 #include "script_api/ScriptArguments.h"
 
@@ -77,7 +78,21 @@ PhysCloth::PhysCloth(pr::Animation* animation, int cols, int rows, float density
 {
     // Refused before anything is built: the cell size divides by the gaps of the grid.
     wf::requireObject(animation, "PhysCloth", "animation", "Animation");
+    if (rows >= 2 && cols >= 2 && static_cast<long long>(rows) * cols > maxNodes)
+        throw MeshSizeError("PhysCloth: " + std::to_string(cols) + " columns x " + std::to_string(rows) +
+                            " rows make " + std::to_string(static_cast<long long>(rows) * cols) +
+                            " nodes, more than the " + std::to_string(maxNodes) + " of the largest cloth");
     checkMeshSize("PhysCloth", animation, rows, cols);
+    if (animation->GetWidth() > maxPhysicalValue || animation->GetHeight() > maxPhysicalValue)
+        throw MeshSizeError("PhysCloth: a picture of " + describeNumber(animation->GetWidth()) + " x " +
+                            describeNumber(animation->GetHeight()) + " pixels is larger than " +
+                            describeNumber(maxPhysicalValue) + " pixels across");
+    requireInRange("PhysCloth", "density", density, 0.0f, maxPhysicalValue);
+    requireInRange("PhysCloth", "linearDamping", linearDamping, 0.0f, maxPhysicalValue);
+    // Zero or below makes the joints rigid.
+    requireInRange("PhysCloth", "jointFrequency", jointFrequency, -maxPhysicalValue, maxPhysicalValue);
+    requireInRange("PhysCloth", "jointDamping", jointDamping, 0.0f, maxPhysicalValue);
+    requireInRange("PhysCloth", "verticalStretch", verticalStretch, 0.0f, maxPhysicalValue);
 
     world = std::make_unique<b2World>(b2Vec2(0.0f, 10.0f));
     world->SetAllowSleeping(false);
@@ -221,6 +236,12 @@ ph::Vector<float> PhysCloth::nodePosition(int row, int col) const
 
 void PhysCloth::applyWind(float dirX, float dirY, float speed, float strength, float frequency)
 {
+    // All refused before the wind changes.
+    requireInRange("applyWind", "dirX", dirX, -maxPhysicalValue, maxPhysicalValue);
+    requireInRange("applyWind", "dirY", dirY, -maxPhysicalValue, maxPhysicalValue);
+    requireInRange("applyWind", "speed", speed, -maxPhysicalValue, maxPhysicalValue);
+    requireInRange("applyWind", "strength", strength, -maxPhysicalValue, maxPhysicalValue);
+    requireInRange("applyWind", "frequency", frequency, -maxPhysicalValue, maxPhysicalValue);
     const float length = std::sqrt(dirX * dirX + dirY * dirY);
     windDirection = length > 0.0f && std::isfinite(length) ? ph::Vector<float>(dirX / length, dirY / length)
                                                             : ph::Vector<float>(0.0f, 0.0f);

@@ -15,6 +15,7 @@
 #include "framework/app/Invocation.h"
 #include "framework/scene/Element.h"
 #include "game_framework/DistortionMesh.h"
+#include "game_framework/NumberArguments.h"
 #include "platform/Pointer.h"
 #include "platform/Rect.h"
 #include "platform/Vector.h"
@@ -42,10 +43,20 @@ void expandRect(ph::Rect_t<float>& rect, const ph::Vector<float>& point);
 
 class PhysCloth : public wf::Element {
 public:
-    // The cloth's picture is the animation (required); cols x rows nodes (at least 2 x 2).
-    // jointFrequency (Hz) and jointDamping (damping ratio) make the distance joints springs; a
-    // frequency of 0 makes them rigid. The vertical joints' rest length is multiplied by
-    // verticalStretch. fixedTop welds the top row in place, else it slides sideways.
+    // The most nodes a cloth has. The physics of a frame grows with the nodes, and faster than
+    // that when the cells are small (Box2D pairs every node with each one near it); at this size
+    // the first frame of a cloth folded onto a single pixel, its worst case, steps in about 4 ms
+    // and every later one in less.
+    static constexpr int maxNodes = 400;
+
+    // The cloth's picture is the animation (required, of positive size up to maxPhysicalValue
+    // pixels across); cols x rows nodes (at least 2 x 2, at most maxNodes). jointFrequency (Hz)
+    // and jointDamping (damping ratio) make the distance joints springs; a frequency of 0 or
+    // below makes them rigid. The vertical joints' rest length is multiplied by verticalStretch.
+    // fixedTop welds the top row in place, else it slides sideways. Density, linearDamping,
+    // jointDamping and verticalStretch lie in [0, maxPhysicalValue], jointFrequency in
+    // [-maxPhysicalValue, maxPhysicalValue]; other values, grids and pictures are script errors
+    // (wf::ScriptArgumentError, MeshSizeError), raised before anything is built.
     PhysCloth(pr::Animation* animation, int cols, int rows, float density, float linearDamping, float jointFrequency,
               float jointDamping, float verticalStretch, bool fixedTop);
     ~PhysCloth() override;
@@ -57,7 +68,9 @@ public:
     // Grabs the node nearest to the mouse and starts the mouse tracking that ends the grab.
     bool mouseDown(const wf::InputEvent& event) override;
 
-    // The direction is normalised (a zero vector stays zero).
+    // The direction is normalised (a zero vector stays zero). Every value lies in
+    // [-maxPhysicalValue, maxPhysicalValue]; another one is a script error and leaves the wind
+    // as it was.
     void applyWind(float dirX, float dirY, float speed, float strength, float frequency);
     void cancelWind();
 

@@ -1,7 +1,9 @@
 #include "game_framework/PhysTree.h"
 
+#include "game_framework/NumberArguments.h"
 #include "platform/AutoreleasePool.h"
 #include "render/Animation.h"
+#include "script_api/ScriptArguments.h"
 
 #include <box2d/box2d.h>
 
@@ -49,11 +51,19 @@ b2FixtureDef boxFixture(const b2PolygonShape& shape, float density)
     return fixture;
 }
 
+// Both vectors within the physical range; the script error names the function called.
+void checkTreeArguments(const char* function, const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce)
+{
+    requirePointInRange(function, "gravity", gravity);
+    requirePointInRange(function, "randomForce", randomForce);
+}
+
 }  // namespace
 
 PhysTree::PhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce)
     : gravity(gravity), randomForce(randomForce)
 {
+    checkTreeArguments("PhysTree", gravity, randomForce);
     world = std::make_unique<b2World>(b2Vec2(gravity.x, gravity.y));
     world->SetAllowSleeping(false);
 }
@@ -69,6 +79,12 @@ PhysTree::~PhysTree()
 void PhysTree::addLeaf(const ph::string& animationName, const ph::Vector<float>& position,
                        const ph::Vector<float>& pivotOffset)
 {
+    // Refused before anything is made.
+    requirePointInRange("addLeaf", "position", position);
+    requirePointInRange("addLeaf", "pivotOffset", pivotOffset);
+    if (leaves.size() >= static_cast<std::size_t>(maxLeaves))
+        throw wf::ScriptArgumentError("addLeaf: the tree has " + std::to_string(leaves.size()) + " leaves, the most " +
+                                      "it can have (" + std::to_string(maxLeaves) + ")");
     const ph::Pointer<pr::Animation> animation = ph::adopt(new pr::Animation(animationName));
     const ph::Pointer<wf::SpriteElement> leaf = ph::adopt(new wf::SpriteElement);
     leaf->SetAnimation(animation.get());
@@ -156,12 +172,14 @@ bool PhysTree::update(float dt)
 
 PhysTree* createPhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce)
 {
+    checkTreeArguments("createPhysTree", gravity, randomForce);
     return ph::autorelease(new PhysTree(gravity, randomForce));
 }
 
 PhysTree* createPhysTree(const ph::string& animationName, const ph::Vector<float>& gravity,
                          const ph::Vector<float>& randomForce)
 {
+    checkTreeArguments("createPhysTree", gravity, randomForce);
     PhysTree* tree = createPhysTree(gravity, randomForce);
     tree->addBackground(animationName);
     return tree;

@@ -8,6 +8,7 @@
 
 #include "framework/scene/Element.h"
 #include "framework/scene/SpriteElement.h"
+#include "game_framework/NumberArguments.h"
 #include "platform/Pointer.h"
 #include "platform/String.h"
 #include "platform/Vector.h"
@@ -24,16 +25,25 @@ namespace gf {
 
 class PhysTree : public wf::Element {
 public:
+    // The most leaves a tree has. Box2D pairs every leaf (and its pivot) with each one near it,
+    // so leaves heaped in one place cost the square of their number; at this size the first
+    // frame of leaves all in one spot, the worst case, steps in about 4 ms and the later ones
+    // in under 2 ms.
+    static constexpr int maxLeaves = 256;
+
     // gravity in m/s²; randomForce bounds the pushes: each frame a leaf's velocity grows by a
     // whole multiple of dt between 0 and (|n| - 1) * dt m/s on each axis, n being the integer
-    // part of that component (no push on an axis whose n is 0).
+    // part of that component (no push on an axis whose n is 0). The coordinates of both lie in
+    // [-maxPhysicalValue, maxPhysicalValue]; others are a script error (wf::ScriptArgumentError).
     PhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce);
     ~PhysTree() override;
 
     bool update(float dt) override;
 
     // A leaf showing the texture, its centre at position (pixels), hanging from the point
-    // pivotOffset measured from the picture's top-left corner.
+    // pivotOffset measured from the picture's top-left corner. Coordinates out of
+    // [-maxPhysicalValue, maxPhysicalValue], or a leaf beyond maxLeaves, are a script error and
+    // add nothing.
     void addLeaf(const ph::string& animationName, const ph::Vector<float>& position,
                  const ph::Vector<float>& pivotOffset);
     // The texture as a sprite at the tree's origin, behind the leaves.
@@ -50,7 +60,8 @@ public:
     std::vector<b2Body*> leafBodies;
 };
 
-// A new tree, handed to the current autorelease pool.
+// A new tree, handed to the current autorelease pool. Its values are checked as by the
+// constructor, the script error naming createPhysTree.
 PhysTree* createPhysTree(const ph::Vector<float>& gravity, const ph::Vector<float>& randomForce);
 // The same with a background made from the texture.
 PhysTree* createPhysTree(const ph::string& animationName, const ph::Vector<float>& gravity,

@@ -3,6 +3,8 @@
 
 #include "game_framework/PhysTree.h"
 
+#include "script_api/ScriptArguments.h"
+
 #include <luabind/luabind.hpp>
 
 namespace gf {
@@ -10,6 +12,7 @@ namespace gf {
 bool bindPhysTree(lua_State* L)
 {
     using namespace luabind;
+    wf::registerScriptArgumentErrors();
     typedef PhysTree* (*Plain)(const ph::Vector<float>&, const ph::Vector<float>&);
     typedef PhysTree* (*WithBackground)(const ph::string&, const ph::Vector<float>&, const ph::Vector<float>&);
     module(L)[

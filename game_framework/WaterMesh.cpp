@@ -23,6 +23,9 @@ bool WaterMesh::update(float dt)
 
 void WaterMesh::placeVertices()
 {
+    // A mesh without cells has nothing to place (and may claim a huge row or column count).
+    if (!hasVertices())
+        return;
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
             float phase = time * frequency;

@@ -9,6 +9,7 @@
 #include "game_framework/Event.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -146,6 +147,33 @@ TEST_F(EffectTest, ScriptsBuildEffectsThatTheirWidgetsKeep)
     auto* widget = dynamic_cast<SimpleLabel*>(app->GetChildByName("w", false));
     ASSERT_NE(widget, nullptr);
     EXPECT_NEAR(widget->GetScaleX(), 1.2f, 1e-4f);
+}
+
+// A pulse of NaN or infinite amplitude or duration would leave its widget at a NaN scale for
+// good: the script error names the argument, and no effect is made (no id is taken).
+TEST_F(EffectTest, NonFiniteAmplitudesAndDurationsAreScriptErrors)
+{
+    const struct {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"PulsatingEffect(0/0, 1, 2, false)", "bad argument 'amplitude' to 'PulsatingEffect' (finite number expected, got nan)"},
+        {"PulsatingEffect(1/0, 1, 2, false)", "bad argument 'amplitude' to 'PulsatingEffect' (finite number expected, got inf)"},
+        {"PulsatingEffect(-1/0, 1, 2, true)", "bad argument 'amplitude' to 'PulsatingEffect' (finite number expected, got -inf)"},
+        {"PulsatingEffect(0.2, 0/0, 2, false)", "bad argument 'duration' to 'PulsatingEffect' (finite number expected, got nan)"},
+        {"PulsatingEffect(0.2, 1/0, 2, false)", "bad argument 'duration' to 'PulsatingEffect' (finite number expected, got inf)"},
+        {"PulsatingEffect(0.2, -1/0, 2, true)", "bad argument 'duration' to 'PulsatingEffect' (finite number expected, got -inf)"},
+    };
+    const int ids = GUIEffect::nextId;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(run(std::string("effect = ") + c.code)) << c.code;
+        bool named = false;
+        for (const std::string& m : log.messages())
+            named = named || m.find(c.message) != std::string::npos;
+        EXPECT_TRUE(named) << c.code;
+    }
+    EXPECT_EQ(GUIEffect::nextId, ids);
+    ASSERT_TRUE(run("assert(effect == nil)"));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "render/Animation.h"
 #include "tests/compat/audio/SoundFiles.h"
 
+#include <string>
+
 namespace {
 
 using gametest::Quad;
@@ -234,6 +236,35 @@ TEST_F(ButtonTest, TheStripIsCutIntoBandsAndTheStateChoosesTheBand)
     b->SetTexture("data/button.png", -1, -2, -3, -4);
     EXPECT_EQ(b->GetTexture()->GetFrames(), 1);
     EXPECT_EQ(b->bounds.size.y, 200.0f);
+}
+
+// The band count is the highest frame number plus one also at the end of the int range: frame
+// INT_MAX makes 2^31 bands (the animation counts INT_MAX of them), each 1/2^31 of the strip.
+TEST_F(ButtonTest, TheHighestFrameNumbersCutTheStripWithoutOverflow)
+{
+    SimpleButton* b = button();
+    const struct {
+        int highest;
+        int frames;
+        float bands;
+    } cases[] = {{2147483647, 2147483647, 2147483648.0f}, {2147483646, 2147483647, 2147483647.0f},
+                 {1073741824, 1073741825, 1073741825.0f}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(run("local b = GetApplication():GetChildByName('ok', false) b:SetTexture('data/button.png', 0, 0, 0, " +
+                        std::to_string(c.highest) + ")"));
+        EXPECT_EQ(b->GetTexture()->GetFrames(), c.frames) << c.highest;
+        EXPECT_EQ(b->bounds.size.x, 100.0f) << c.highest;
+        EXPECT_EQ(b->bounds.size.y, 200.0f / c.bands) << c.highest;
+        EXPECT_EQ(b->getCenter().y, 100.0f / c.bands) << c.highest;
+        EXPECT_EQ(b->disabledFrame, c.highest);
+        // The normal band: the top sliver of the strip.
+        frame();
+        const std::vector<Quad> quads = render();
+        ASSERT_EQ(quads.size(), 1u) << c.highest;
+        EXPECT_EQ(quads[0].v0, 0.0f) << c.highest;
+        EXPECT_GT(quads[0].v1, 0.0f) << c.highest;
+        EXPECT_LT(quads[0].v1, 1e-6f) << c.highest;
+    }
 }
 
 TEST_F(ButtonTest, AClickFiresTheActionOnlyWhenPressAndReleaseHitTheEnabledButton)

@@ -6,6 +6,7 @@
 #include "framework/scene/SpriteElement.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -159,21 +160,41 @@ TEST_F(DistortionMeshTest, OpacityAndBlendColour)
             EXPECT_EQ(v.color, 0x40123456u);
 }
 
-// Grids without a cell and pictures without area would divide by zero: they are refused. Without
-// an animation the mesh simply has no vertices.
-TEST_F(DistortionMeshTest, RefusesGridsWithoutCells)
+// A grid without a cell (fewer than 2 rows or columns, a picture of size 0) has no vertices and
+// draws nothing, as a mesh without animation does, and a water mesh over it has nothing to move;
+// only a grid beyond the vertex cap is refused.
+TEST_F(DistortionMeshTest, GridsWithoutCellsDrawNothing)
 {
     pr::Animation* a = animation(64, 32, 64, 32);
-    const int sizes[][2] = {{1, 3}, {3, 1}, {0, 0}, {-2, 5}, {2, 1 << 20}};
-    for (const auto& rc : sizes)
-        EXPECT_THROW(gf::DistortionMesh(a, rc[0], rc[1]), gf::MeshSizeError) << rc[0] << " x " << rc[1];
-    EXPECT_THROW(gf::DistortionMesh(animation(0, 32, 64, 32), 3, 3), gf::MeshSizeError);
-    EXPECT_THROW(gf::WaterMesh(animation(64, 0, 64, 32), 3, 3, 1, 1, 1), gf::MeshSizeError);
+    const struct {
+        pr::Animation* picture;
+        int rows, cols;
+    } cases[] = {{a, 1, 3},
+                 {a, 3, 1},
+                 {a, 0, 0},
+                 {a, -2, 5},
+                 {a, 1, 2147483647},
+                 {animation(0, 32, 64, 32), 3, 3},
+                 {animation(64, 0, 64, 32), 3, 3},
+                 {animation(-64, 32, 64, 32), 3, 3},
+                 {nullptr, 3, 3}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.rows) + " x " + std::to_string(c.cols);
+        ph::Pointer<gf::DistortionMesh> m = mesh(c.picture, c.rows, c.cols);
+        EXPECT_EQ(m->getRows(), c.rows) << what;
+        EXPECT_EQ(m->getCols(), c.cols) << what;
+        EXPECT_TRUE(m->getPositions().empty()) << what;
+        m->setDisplacement(0, 0, 2, 2);
+        m->setDisplacement(1, 1, 2, 2, 1);
+        EXPECT_TRUE(frame(m.get()).empty()) << what;
 
-    ph::Pointer<gf::DistortionMesh> empty = ph::adopt(new gf::DistortionMesh(nullptr, 3, 3));
-    EXPECT_TRUE(empty->getPositions().empty());
-    empty->setDisplacement(1, 1, 2, 2);
-    EXPECT_TRUE(frame(empty.get()).empty());
+        ph::Pointer<gf::WaterMesh> w = ph::adopt(new gf::WaterMesh(c.picture, c.rows, c.cols, 4, 1, 1));
+        EXPECT_TRUE(w->update(0.5f)) << what;
+        EXPECT_TRUE(w->getPositions().empty()) << what;
+        EXPECT_TRUE(frame(w.get()).empty()) << what;
+    }
+    EXPECT_THROW(gf::DistortionMesh(a, 2, 1 << 20), gf::MeshSizeError);
+    EXPECT_EQ(mesh(a, 2, 1 << 19)->getPositions().size(), std::size_t(1) << 20);
 }
 
 class WaterMeshTest : public meshtest::RecordingDeviceFixture {};

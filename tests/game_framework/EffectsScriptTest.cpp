@@ -11,6 +11,10 @@
 #include "script_api/SpriteAnimationScript.h"
 #include "script_api/SpriteElementScript.h"
 
+#include <box2d/box2d.h>
+
+#include <string>
+
 namespace {
 
 class EffectsScriptTest : public scripttest::ScriptFixture {
@@ -63,23 +67,124 @@ TEST_F(EffectsScriptTest, MeshesAndDisplacementOverloads)
     ASSERT_TRUE(run("mesh:setDisplacement(2, 1, 5, 5, 1) mesh:Release() mesh = nil"));
 }
 
-// Grids and pictures without a cell, and a cloth without picture, are script errors with a
-// clear message; nothing is made.
-TEST_F(EffectsScriptTest, SizesWithoutCellsAreScriptErrors)
+// Meshes without cells are made and draw nothing; a cloth cannot do without them, nor without
+// a picture, nor beyond its node cap: script errors with a clear message, and nothing is made.
+TEST_F(EffectsScriptTest, MeshesWithoutCellsAndClothsThatCannotBe)
 {
+    ASSERT_TRUE(run(R"(
+        local flat = CreateAnimation('none', 0, 0, 0, 32, 1, 0)
+        for _, m in ipairs({DistortionMesh(picture, 1, 3), WaterMesh(picture, 3, 0, 1, 1, 1),
+                            DistortionMesh(flat, 3, 3), WaterMesh(flat, 4, 4, 1, 1, 1)}) do
+            m:setDisplacement(0, 0, 1, 1)
+            m:Release()
+        end
+    )"));
     const struct {
         const char* code;
         const char* message;
     } cases[] = {
-        {"DistortionMesh(picture, 1, 3)", "DistortionMesh: a grid needs at least 2 rows and 2 columns (got 1 x 3)"},
-        {"WaterMesh(picture, 3, 0, 1, 1, 1)", "at least 2 rows and 2 columns (got 3 x 0)"},
-        {"DistortionMesh(CreateAnimation('none', 0, 0, 0, 32, 1, 0), 3, 3)", "DistortionMesh: the picture has no area"},
+        {"DistortionMesh(picture, 2, 1048576)", "DistortionMesh: a grid of 2 x 1048576 has more than 1048576 vertices"},
         {"PhysCloth(picture, 4, 1, 1, 0, 4, 0.5, 1, true)", "PhysCloth: a grid needs at least 2 rows"},
+        {"PhysCloth(CreateAnimation('none', 0, 0, 0, 32, 1, 0), 4, 4, 1, 0, 4, 0.5, 1, true)",
+         "PhysCloth: the picture has no area"},
         {"PhysCloth(nil, 4, 4, 1, 0, 4, 0.5, 1, true)",
          "bad argument 'animation' to 'PhysCloth' (Animation expected, got nil)"},
+        {"PhysCloth(picture, 1000, 1000, 1, 0, 4, 0.5, 1, true)",
+         "PhysCloth: 1000 columns x 1000 rows make 1000000 nodes, more than the 400 of the largest cloth"},
     };
     for (const auto& c : cases)
         EXPECT_NE(errorOf(c.code).find(c.message), std::string::npos) << c.code << ": " << errorOf(c.code);
+}
+
+// Every float that a script hands to the physics is checked where it enters: NaN and the
+// infinities (as Lua makes them) are script errors naming the argument and the function, and
+// the call changes nothing.
+TEST_F(EffectsScriptTest, NonFiniteNumbersAreRefusedWhereTheyEnter)
+{
+    ASSERT_TRUE(run(R"(
+        cloth = PhysCloth(picture, 3, 3, 1, 0.1, 4, 0.5, 1, true)
+        cloth:applyWind(1, 0, 1, 10, 2)
+        tree = PhysTree(Point(0, 10), Point(0, 0))
+    )"));
+    const struct {
+        const char* lua;
+        const char* text;
+    } values[] = {{"0/0", "nan"}, {"1/0", "inf"}, {"-1/0", "-inf"}, {"-math.huge", "-inf"}};
+    const struct {
+        const char* call;  // with @ for the value
+        const char* argument;
+        const char* function;
+        const char* expected;  // with @ for the value's text
+    } calls[] = {
+        {"PhysCloth(picture, 3, 3, @, 0, 4, 0.5, 1, true)", "density", "PhysCloth", "number from 0 to 1000000 expected, got @"},
+        {"PhysCloth(picture, 3, 3, 1, @, 4, 0.5, 1, true)", "linearDamping", "PhysCloth",
+         "number from 0 to 1000000 expected, got @"},
+        {"PhysCloth(picture, 3, 3, 1, 0, @, 0.5, 1, true)", "jointFrequency", "PhysCloth",
+         "number from -1000000 to 1000000 expected, got @"},
+        {"PhysCloth(picture, 3, 3, 1, 0, 4, @, 1, true)", "jointDamping", "PhysCloth",
+         "number from 0 to 1000000 expected, got @"},
+        {"PhysCloth(picture, 3, 3, 1, 0, 4, 0.5, @, true)", "verticalStretch", "PhysCloth",
+         "number from 0 to 1000000 expected, got @"},
+        {"cloth:applyWind(@, 0, 1, 1, 1)", "dirX", "applyWind", "number from -1000000 to 1000000 expected, got @"},
+        {"cloth:applyWind(0, @, 1, 1, 1)", "dirY", "applyWind", "number from -1000000 to 1000000 expected, got @"},
+        {"cloth:applyWind(1, 0, @, 1, 1)", "speed", "applyWind", "number from -1000000 to 1000000 expected, got @"},
+        {"cloth:applyWind(1, 0, 1, @, 1)", "strength", "applyWind", "number from -1000000 to 1000000 expected, got @"},
+        {"cloth:applyWind(1, 0, 1, 1, @)", "frequency", "applyWind", "number from -1000000 to 1000000 expected, got @"},
+        {"PhysTree(Point(@, 10), Point(0, 0))", "gravity", "PhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 10)"},
+        {"PhysTree(Point(0, @), Point(0, 0))", "gravity", "PhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (0, @)"},
+        {"PhysTree(Point(0, 10), Point(@, 0))", "randomForce", "PhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 0)"},
+        {"PhysTree(Point(0, 10), Point(0, @))", "randomForce", "PhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (0, @)"},
+        {"createPhysTree(Point(@, 10), Point(0, 0))", "gravity", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 10)"},
+        {"createPhysTree(Point(0, @), Point(0, 0))", "gravity", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (0, @)"},
+        {"createPhysTree(Point(0, 10), Point(@, 0))", "randomForce", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 0)"},
+        {"createPhysTree(Point(0, 10), Point(0, @))", "randomForce", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (0, @)"},
+        {"createPhysTree('back', Point(@, 10), Point(0, 0))", "gravity", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 10)"},
+        {"createPhysTree('back', Point(0, @), Point(0, 0))", "gravity", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (0, @)"},
+        {"createPhysTree('back', Point(0, 10), Point(@, 0))", "randomForce", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 0)"},
+        {"createPhysTree('back', Point(0, 10), Point(0, @))", "randomForce", "createPhysTree",
+         "point with coordinates from -1000000 to 1000000 expected, got (0, @)"},
+        {"tree:addLeaf('leaf', Point(@, 10), Point(0, 0))", "position", "addLeaf",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 10)"},
+        {"tree:addLeaf('leaf', Point(10, @), Point(0, 0))", "position", "addLeaf",
+         "point with coordinates from -1000000 to 1000000 expected, got (10, @)"},
+        {"tree:addLeaf('leaf', Point(10, 10), Point(@, 0))", "pivotOffset", "addLeaf",
+         "point with coordinates from -1000000 to 1000000 expected, got (@, 0)"},
+        {"tree:addLeaf('leaf', Point(10, 10), Point(0, @))", "pivotOffset", "addLeaf",
+         "point with coordinates from -1000000 to 1000000 expected, got (0, @)"},
+    };
+    const auto fill = [](std::string text, const char* with) {
+        for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+            text.replace(at, 1, with);
+        return text;
+    };
+    for (const auto& c : calls)
+        for (const auto& v : values) {
+            const std::string code = fill(c.call, v.lua);
+            const std::string expected =
+                std::string("bad argument '") + c.argument + "' to '" + c.function + "' (" + fill(c.expected, v.text) + ")";
+            EXPECT_NE(errorOf(code).find(expected), std::string::npos) << code << ": " << errorOf(code);
+        }
+
+    gf::PhysCloth* cloth = global<gf::PhysCloth*>("cloth");
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->windDirection, ph::Vector<float>(1, 0));
+    EXPECT_EQ(cloth->windStrength, 10);
+    gf::PhysTree* tree = global<gf::PhysTree*>("tree");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->getLeaves().empty());
+    EXPECT_EQ(tree->getWorld()->GetBodyCount(), 0);
+    ASSERT_TRUE(run("cloth:Release() cloth = nil tree:Release() tree = nil"));
 }
 
 TEST_F(EffectsScriptTest, ClothAndTreeFromScript)

@@ -9,6 +9,8 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -248,6 +250,165 @@ TEST_F(PhysClothTest, RefusesClothsWithoutCells)
     s.w = 0;
     EXPECT_THROW(cloth(s), gf::MeshSizeError);
     EXPECT_THROW(gf::PhysCloth(nullptr, 3, 3, 1, 0, 4, 0.5f, 1, true), wf::ScriptArgumentError);
+}
+
+// The grid is capped by what a frame can step; the message names the sizes. Larger grids are
+// refused before anything is allocated.
+TEST_F(PhysClothTest, RefusesGridsBeyondTheNodeCap)
+{
+    const struct {
+        int cols, rows;
+        bool accepted;
+    } cases[] = {{20, 20, true}, {2, 200, true}, {200, 2, true}, {21, 20, false}, {20, 21, false},
+                 {2, 201, false}, {1000, 1000, false}, {65536, 65536, false}, {2147483647, 2147483647, false}};
+    for (const auto& c : cases) {
+        ClothSpec s;
+        s.cols = c.cols;
+        s.rows = c.rows;
+        if (c.accepted) {
+            EXPECT_EQ(cloth(s)->bodies.size(), std::size_t(c.cols) * c.rows);
+            continue;
+        }
+        try {
+            cloth(s);
+            ADD_FAILURE() << c.cols << " x " << c.rows << " accepted";
+        } catch (const gf::MeshSizeError& e) {
+            const std::string expected = "PhysCloth: " + std::to_string(c.cols) + " columns x " +
+                                         std::to_string(c.rows) + " rows make " +
+                                         std::to_string(static_cast<long long>(c.cols) * c.rows) +
+                                         " nodes, more than the 400 of the largest cloth";
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+    ClothSpec huge;
+    huge.w = 2e6f;
+    EXPECT_THROW(cloth(huge), gf::MeshSizeError);
+}
+
+// At the cap, over a picture of one pixel (every node near every other), the cloth steps and
+// every node stays a finite point.
+TEST_F(PhysClothTest, ClothAtTheCapStepsOnATinyPicture)
+{
+    ClothSpec s;
+    s.cols = 20;
+    s.rows = 20;
+    s.w = 1;
+    s.h = 1;
+    ph::Pointer<gf::PhysCloth> c = cloth(s);
+    c->applyWind(1, 0.5f, 1, 200, 2);
+    simulate(*c, 0.25f);
+    for (int r = 0; r < s.rows; ++r)
+        for (int col = 0; col < s.cols; ++col) {
+            const V p = c->nodePosition(r, col);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << r << "," << col;
+        }
+}
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+
+// A value that is not a finite number in its range is refused, naming the argument, before
+// anything is built.
+TEST_F(PhysClothTest, RefusesValuesOutOfTheirRanges)
+{
+    const struct {
+        const char* argument;
+        float ClothSpec::*field;
+        const char* range;
+    } arguments[] = {{"density", &ClothSpec::density, "0 to 1000000"},
+                     {"linearDamping", &ClothSpec::linearDamping, "0 to 1000000"},
+                     {"jointFrequency", &ClothSpec::frequency, "-1000000 to 1000000"},
+                     {"jointDamping", &ClothSpec::damping, "0 to 1000000"},
+                     {"verticalStretch", &ClothSpec::stretch, "0 to 1000000"}};
+    const struct {
+        float value;
+        const char* text;
+    } values[] = {{nan, "nan"}, {-nan, "nan"}, {inf, "inf"}, {-inf, "-inf"}, {2e6f, "2000000"}, {-2e6f, "-2000000"}};
+    for (const auto& a : arguments)
+        for (const auto& v : values) {
+            ClothSpec s;
+            s.*a.field = v.value;
+            try {
+                cloth(s);
+                ADD_FAILURE() << a.argument << " " << v.text << " accepted";
+            } catch (const wf::ScriptArgumentError& e) {
+                EXPECT_EQ(e.what(), std::string("bad argument '") + a.argument + "' to 'PhysCloth' (number from " +
+                                        a.range + " expected, got " + v.text + ")");
+            }
+        }
+    // The lowest values that make sense: no negative mass, damping or stretch.
+    for (float ClothSpec::*field : {&ClothSpec::density, &ClothSpec::linearDamping, &ClothSpec::damping,
+                                    &ClothSpec::stretch}) {
+        ClothSpec s;
+        s.*field = -0.5f;
+        EXPECT_THROW(cloth(s), wf::ScriptArgumentError);
+    }
+}
+
+// The ends of every range, together and over the largest and smallest pictures, keep the
+// physics finite.
+TEST_F(PhysClothTest, ValuesAtTheEndsOfTheirRangesStayFinite)
+{
+    ClothSpec high;
+    high.density = high.linearDamping = high.frequency = high.damping = high.stretch = 1e6f;
+    ClothSpec low;
+    low.density = low.linearDamping = low.damping = low.stretch = 0;
+    low.frequency = -1e6f;
+    ClothSpec wide = high;
+    wide.w = wide.h = 1e6f;
+    ClothSpec narrow = high;
+    narrow.w = narrow.h = 1e-3f;
+    ClothSpec soft;
+    soft.frequency = 1e6f;
+    soft.damping = 0;
+    for (const ClothSpec& s : {high, low, wide, narrow, soft}) {
+        ph::Pointer<gf::PhysCloth> c = cloth(s);
+        c->applyWind(1e6f, -1e6f, 1e6f, 1e6f, 1e6f);
+        simulate(*c, 0.5f);
+        c->applyWind(-1e6f, 1e6f, -1e6f, -1e6f, -1e6f);
+        simulate(*c, 0.5f);
+        for (int r = 0; r < s.rows; ++r)
+            for (int col = 0; col < s.cols; ++col) {
+                const V p = c->nodePosition(r, col);
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << r << "," << col << " of " << s.w;
+            }
+        const ph::Rect_t<float>& b = c->getBounds();
+        EXPECT_TRUE(std::isfinite(b.size.x) && std::isfinite(b.size.y));
+    }
+}
+
+// Wind values are checked before the wind changes: a refused call leaves the wind blowing.
+TEST_F(PhysClothTest, RefusedWindLeavesTheWindAsItWas)
+{
+    ph::Pointer<gf::PhysCloth> c = cloth(ClothSpec());
+    c->applyWind(3, 4, 2, 50, 1.5f);
+    c->update(0.1f);
+    const float time = c->windTime;
+    const char* names[] = {"dirX", "dirY", "speed", "strength", "frequency"};
+    const struct {
+        float value;
+        const char* text;
+    } values[] = {{nan, "nan"}, {inf, "inf"}, {-inf, "-inf"}, {1.5e6f, "1500000"}};
+    for (int k = 0; k < 5; ++k)
+        for (const auto& v : values) {
+            float args[5] = {1, 0, 1, 10, 2};
+            args[k] = v.value;
+            try {
+                c->applyWind(args[0], args[1], args[2], args[3], args[4]);
+                ADD_FAILURE() << names[k] << " " << v.text << " accepted";
+            } catch (const wf::ScriptArgumentError& e) {
+                EXPECT_EQ(e.what(), std::string("bad argument '") + names[k] +
+                                        "' to 'applyWind' (number from -1000000 to 1000000 expected, got " +
+                                        v.text + ")");
+            }
+            EXPECT_TRUE(c->windActive);
+            EXPECT_FLOAT_EQ(c->windDirection.x, 0.6f);
+            EXPECT_FLOAT_EQ(c->windDirection.y, 0.8f);
+            EXPECT_EQ(c->windSpeed, 2);
+            EXPECT_EQ(c->windStrength, 50);
+            EXPECT_EQ(c->windFrequency, 1.5f);
+            EXPECT_EQ(c->windTime, time);
+        }
 }
 
 // Grabbing needs the application: the mouse position and its mouse tracking.

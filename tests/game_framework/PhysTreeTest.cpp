@@ -3,6 +3,7 @@
 #include "tests/game_framework/MeshTestSupport.h"
 
 #include "render/ResourceCache.h"
+#include "script_api/ScriptArguments.h"
 #include "tests/framework/app/LogCapture.h"
 
 #include <box2d/box2d.h>
@@ -10,6 +11,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -185,6 +189,87 @@ TEST_F(PhysTreeTest, DeadTreeStaysForItsParentToRemove)
     t->dead = true;
     EXPECT_TRUE(t->update(0.1f));
     EXPECT_EQ(t->getLeaves()[0]->getPosition(), V(10, 10));
+}
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+
+// Every coordinate of the tree's vectors and of a leaf's points is refused, naming the argument
+// and the function called, when it is not a finite number within the physical range; nothing is
+// made or added then.
+TEST_F(PhysTreeTest, RefusesPointsOutOfRange)
+{
+    const struct {
+        float value;
+        const char* text;
+    } values[] = {{nan, "nan"}, {-nan, "nan"}, {inf, "inf"}, {-inf, "-inf"}, {1.5e6f, "1500000"}};
+    const auto expectRefused = [](const std::function<void()>& call, const std::string& function,
+                                  const std::string& argument, const std::string& got) {
+        try {
+            call();
+            ADD_FAILURE() << function << " " << argument << " " << got << " accepted";
+        } catch (const wf::ScriptArgumentError& e) {
+            EXPECT_EQ(e.what(), "bad argument '" + argument + "' to '" + function +
+                                    "' (point with coordinates from -1000000 to 1000000 expected, got " + got +
+                                    ")");
+        }
+    };
+    ph::Pointer<gf::PhysTree> t = tree(V(0, 10), V(0, 0));
+    for (const auto& v : values) {
+        const std::string x = std::string("(") + v.text + ", 1)";
+        const std::string y = std::string("(1, ") + v.text + ")";
+        for (bool onX : {true, false}) {
+            const V bad = onX ? V(v.value, 1) : V(1, v.value);
+            const std::string& got = onX ? x : y;
+            expectRefused([&] { gf::PhysTree(bad, V(0, 0)); }, "PhysTree", "gravity", got);
+            expectRefused([&] { gf::PhysTree(V(0, 10), bad); }, "PhysTree", "randomForce", got);
+            expectRefused([&] { gf::createPhysTree(bad, V(0, 0)); }, "createPhysTree", "gravity", got);
+            expectRefused([&] { gf::createPhysTree("tree.png", V(0, 0), bad); }, "createPhysTree", "randomForce",
+                          got);
+            expectRefused([&] { t->addLeaf("leaf.png", bad, V(0, 0)); }, "addLeaf", "position", got);
+            expectRefused([&] { t->addLeaf("leaf.png", V(10, 10), bad); }, "addLeaf", "pivotOffset", got);
+        }
+    }
+    EXPECT_TRUE(t->getLeaves().empty());
+    EXPECT_TRUE(t->children.empty());
+    EXPECT_EQ(t->getWorld()->GetBodyCount(), 0);
+}
+
+// The ends of the ranges keep the physics finite: the strongest gravity and pushes on leaves at
+// the far corners, hanging from pivots across the whole range.
+TEST_F(PhysTreeTest, PointsAtTheEndsOfTheRangeStayFinite)
+{
+    ph::Pointer<gf::PhysTree> t = tree(V(1e6f, -1e6f), V(1e6f, -1e6f));
+    t->addLeaf("tree.png", V(1e6f, -1e6f), V(-1e6f, 1e6f));
+    t->addLeaf("leaf.png", V(-1e6f, 1e6f), V(1e6f, -1e6f));
+    t->addLeaf("leaf.png", V(0, 0), V(0, 0));
+    simulate(*t, 1);
+    for (const auto& leaf : t->getLeaves()) {
+        EXPECT_TRUE(std::isfinite(leaf->getPosition().x) && std::isfinite(leaf->getPosition().y));
+        EXPECT_TRUE(std::isfinite(leaf->GetAngle()));
+    }
+}
+
+// A tree holds as many leaves as a frame can step, heaped in one place (every leaf near every
+// other); one more is refused with the count in the message, and the tree goes on.
+TEST_F(PhysTreeTest, LeavesAreCappedAndTheCapSteps)
+{
+    ph::Pointer<gf::PhysTree> t = tree(V(0, 10), V(5, 5));
+    for (int i = 0; i < gf::PhysTree::maxLeaves; ++i)
+        t->addLeaf("leaf.png", V(100, 100), V(static_cast<float>(i % 20), 0));
+    try {
+        t->addLeaf("leaf.png", V(100, 100), V(10, 0));
+        ADD_FAILURE() << "leaf 257 accepted";
+    } catch (const wf::ScriptArgumentError& e) {
+        EXPECT_STREQ(e.what(), "addLeaf: the tree has 256 leaves, the most it can have (256)");
+    }
+    EXPECT_EQ(t->getLeaves().size(), 256u);
+    EXPECT_EQ(t->getLeafBodies().size(), 256u);
+    EXPECT_EQ(t->getWorld()->GetBodyCount(), 512);
+    EXPECT_EQ(t->children.size(), 256u);
+    simulate(*t, 0.25f);
+    for (const auto& leaf : t->getLeaves())
+        EXPECT_TRUE(std::isfinite(leaf->getPosition().x) && std::isfinite(leaf->getPosition().y));
 }
 
 }  // namespace
