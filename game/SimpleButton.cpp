@@ -150,7 +150,7 @@ bool SimpleButton::mouseUp(const wf::InputEvent&)
     if (!action || !(state & wf::GUIState::leftPressed))
         return false;
     state &= ~static_cast<std::uint32_t>(wf::GUIState::leftPressed);
-    if (!IsEnabled())
+    if (!IsEnabled() || isGone())
         return false;
     if (actionSound) {
         actionSound->stop();
@@ -166,7 +166,7 @@ bool SimpleButton::rightMouseUp(const wf::InputEvent& event)
 {
     const bool pressed = (state & wf::GUIState::rightPressed) != 0;
     const bool consumed = HalvexGUIElement::rightMouseUp(event);
-    if (pressed && IsEnabled() && rightAction) {
+    if (pressed && IsEnabled() && !isGone() && rightAction) {
         const ph::Pointer<SimpleButton> keep(this);
         const ph::Pointer<wf::InvocationArg<wf::GUIElement*>> invocation = rightAction;
         invocation->invoke(this);

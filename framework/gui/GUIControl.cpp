@@ -117,15 +117,6 @@ void GUIControl::SetCursorName(const ph::string& name)
     savedCursor = kept;
 }
 
-bool GUIControl::isGone() const
-{
-    for (const Object* p = this; p; p = p->Parent()) {
-        if (p->dead)
-            return true;
-    }
-    return false;
-}
-
 void GUIControl::fireAction()
 {
     if (!IsEnabled() || isGone())

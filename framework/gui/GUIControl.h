@@ -89,10 +89,6 @@ public:
 
     // When enabled: restarts the action sound, then invokes the action when set.
     void fireAction();
-    // True once the control or one of its ancestors was destroyed. Something may still hold
-    // it (the application's hovered element, a drag in progress, a script), but a destroyed
-    // control fires no action and plays no sound any more.
-    bool isGone() const;
 
     // The control rectangle with its origin mapped through the world transform, size unscaled.
     ph::Rect_t<float> mappedRect() const;

@@ -60,6 +60,15 @@ void Object::Destroy()
         parent->Remove(this);
 }
 
+bool Object::isGone() const
+{
+    for (const Object* p = this; p; p = p->Parent()) {
+        if (p->dead)
+            return true;
+    }
+    return false;
+}
+
 void Object::SetZ(int z)
 {
     if (z == order)

@@ -49,6 +49,10 @@ public:
     const ph::string& GetName() const { return name; }
     void SetName(const ph::string& newName) { name = newName; }
     bool IsDead() const { return dead; }
+    // True once the object or one of its ancestors was destroyed. Something may still hold it
+    // (the application's hovered element, a drag in progress, a script), but a destroyed
+    // control fires no action and plays no sound any more.
+    bool isGone() const;
     bool IsVisible() const { return visible; }
     void SetVisible(bool on) { visible = on; }
     void Show() { visible = true; }

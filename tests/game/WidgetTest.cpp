@@ -303,6 +303,25 @@ TEST_F(ButtonTest, AClickFiresTheActionOnlyWhenPressAndReleaseHitTheEnabledButto
     ASSERT_TRUE(run("assert(target.seen == 'ok') target = nil"));
 }
 
+TEST_F(ButtonTest, AButtonDestroyedWhilePressedFiresNothingOnRelease)
+{
+    // The application still holds the button under the mouse, but a destroyed button is done.
+    SimpleButton* b = button();
+    std::vector<std::string> calls;
+    b->setAction(guitest::recorder<wf::GUIElement>(calls).get());
+    ASSERT_TRUE(run("target = {} function target:onRight() self.seen = true end "
+                    "GetApplication():GetChildByName('ok', false):SetRightAction('onRight', target)"));
+    const ph::Pointer<SimpleButton> held(b);
+    moveTo(160, 80);
+    press();
+    send(wf::InputEvent::RightMouseDown, 2);
+    b->Destroy();
+    release();
+    send(wf::InputEvent::RightMouseUp, 2);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(run("assert(not target.seen) target = nil"));
+}
+
 TEST_F(ButtonTest, ThePixelTestUnlessTheWholeBoxCountsAndSuspensionDoesNotMatter)
 {
     SimpleButton* b = button();
