@@ -23,10 +23,12 @@ find_package(box2d REQUIRED)
 add_library(dep::lua ALIAS PkgConfig::LUA)
 add_library(dep::luabind INTERFACE IMPORTED)
 target_link_libraries(dep::luabind INTERFACE PkgConfig::LUABIND PkgConfig::LUA)
-# Every unit that can reach luabind sees first how counted objects cross into Lua (weak links
-# checked at each call, the most derived registered class), so no unit falls back to luabind's
-# own conversion of them, and all units agree on one.
+# Every unit that can reach luabind sees first how script numbers become integers (only
+# integers inside the parameter type's range get through) and how counted objects cross into
+# Lua (weak links checked at each call, the most derived registered class), so no unit falls
+# back to luabind's own conversion of them, and all units agree on one.
 target_compile_options(dep::luabind INTERFACE
+  "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/script_api/IntegerConverter.h>"
   "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/script_api/ObjectConverter.h>")
 add_library(dep::log4cplus ALIAS PkgConfig::LOG4CPLUS)
 add_library(dep::minizip ALIAS PkgConfig::MINIZIP)

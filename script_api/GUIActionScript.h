@@ -2,7 +2,9 @@
 // The action setters that GUI elements and controls share ("SetAction", "SetActionIn",
 // "SetActionOut"): with a function name the action calls that global function with the
 // widget; with a method name and a Lua object it calls object[name](object, widget). nil for
-// the name clears the action; nil for the object is refused with a script error naming it.
+// the name clears the action. With nil for the object the action is stored and does nothing
+// when it fires (there is no object to call). A name that is not a string is a script error
+// naming the setter, the argument and the type received.
 
 #include "framework/app/LuaPointer.h"
 
@@ -20,14 +22,21 @@ inline bool isNil(const luabind::object& value)
     return !value.is_valid() || luabind::type(value) == LUA_TNIL;
 }
 
+inline ph::string requireName(const luabind::object& name, const char* function, const char* argument)
+{
+    if (luabind::type(name) != LUA_TSTRING)
+        throw ScriptArgumentError(function, argument, "string", name);
+    return luabind::object_cast<ph::string>(name);
+}
+
 template <class T>
-void setNamedAction(ph::Pointer<InvocationArg<T*>>& slot, const luabind::object& functionName)
+void setNamedAction(ph::Pointer<InvocationArg<T*>>& slot, const char* function, const luabind::object& functionName)
 {
     if (isNil(functionName)) {
         slot = nullptr;
         return;
     }
-    const ph::string name = luabind::object_cast<ph::string>(functionName);
+    const ph::string name = requireName(functionName, function, "functionName");
     slot = ph::adopt<InvocationArg<T*>>(new ScriptNamedInvocationArg<T*>(name));
 }
 
@@ -39,9 +48,8 @@ void setMethodAction(ph::Pointer<InvocationArg<T*>>& slot, const char* function,
         slot = nullptr;
         return;
     }
-    if (isNil(target))
-        throw ScriptArgumentError(function, "target", "object");
-    const ph::string name = luabind::object_cast<ph::string>(methodName);
+    const ph::string name = requireName(methodName, function, "methodName");
+    // A nil target is kept as it is: the invocation calls nothing while it has no object.
     slot = ph::adopt<InvocationArg<T*>>(new ScriptNamedInvocationTargetArg<T*>(name, target));
 }
 
@@ -50,7 +58,7 @@ void setMethodAction(ph::Pointer<InvocationArg<T*>>& slot, const char* function,
 template <class W>
 void setAction(W& self, const luabind::object& name)
 {
-    setNamedAction(self.action, name);
+    setNamedAction(self.action, "SetAction", name);
 }
 template <class W>
 void setActionWithTarget(W& self, const luabind::object& name, const luabind::object& target)
@@ -60,7 +68,7 @@ void setActionWithTarget(W& self, const luabind::object& name, const luabind::ob
 template <class W>
 void setActionIn(W& self, const luabind::object& name)
 {
-    setNamedAction(self.actionIn, name);
+    setNamedAction(self.actionIn, "SetActionIn", name);
 }
 template <class W>
 void setActionInWithTarget(W& self, const luabind::object& name, const luabind::object& target)
@@ -70,7 +78,7 @@ void setActionInWithTarget(W& self, const luabind::object& name, const luabind::
 template <class W>
 void setActionOut(W& self, const luabind::object& name)
 {
-    setNamedAction(self.actionOut, name);
+    setNamedAction(self.actionOut, "SetActionOut", name);
 }
 template <class W>
 void setActionOutWithTarget(W& self, const luabind::object& name, const luabind::object& target)

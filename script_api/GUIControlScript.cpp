@@ -30,7 +30,7 @@ void setAttribute(GUIControl& self, const ph::string& name, const luabind::objec
         self.SetAttribute(name, luabind::object_cast<ph::string>(value));
         return;
     default:
-        throw ScriptArgumentError("SetAttribute", "value", "number or string");
+        throw ScriptArgumentError("SetAttribute", "value", "number or string", value);
     }
 }
 

@@ -2,12 +2,12 @@
 
 #include "script_api/ScriptArguments.h"
 
+#include "script_api/RunningFunction.h"
+
 #include <lua.hpp>
-#include <luabind/detail/call.hpp>
 #include <luabind/detail/class_rep.hpp>
 #include <luabind/detail/object_rep.hpp>
 #include <luabind/exception_handler.hpp>
-#include <luabind/make_function.hpp>
 
 #include <cstring>
 #include <string>
@@ -21,46 +21,11 @@ void pushMessage(lua_State* L, const ScriptArgumentError& e)
     lua_pushstring(L, e.what());
 }
 
-// The name of the luabind function that is running (its registered name; empty for property
-// accessors), or failing that the name its caller used for it.
-std::string runningFunctionName(lua_State* L, bool& calledAsMethod)
-{
-    calledAsMethod = false;
-    lua_Debug ar;
-    if (!lua_getstack(L, 0, &ar))
-        return std::string();
-    lua_getinfo(L, "nf", &ar);
-    std::string name;
-    if (luabind::detail::is_luabind_function(L, -1) && lua_getupvalue(L, -1, 1)) {
-        auto* impl = static_cast<luabind::detail::function_object**>(lua_touserdata(L, -1));
-        if (impl && *impl)
-            name = (*impl)->name;
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    calledAsMethod = ar.namewhat && std::strcmp(ar.namewhat, "method") == 0;
-    if (name.empty() && ar.name)
-        name = ar.name;
-    if (name.empty()) {
-        // A property accessor runs under the class's index metamethod, whose second argument
-        // is the property's name.
-        lua_Debug caller;
-        if (lua_getstack(L, 1, &caller) && lua_getinfo(L, "S", &caller) && std::strcmp(caller.what, "C") == 0) {
-            if (lua_getlocal(L, &caller, 2)) {
-                if (lua_type(L, -1) == LUA_TSTRING)
-                    name = lua_tostring(L, -1);
-                lua_pop(L, 1);
-            }
-        }
-        calledAsMethod = true;
-    }
-    return name;
-}
-
 void pushDeadObjectMessage(lua_State* L, const DeadObjectError& e)
 {
-    bool calledAsMethod = false;
-    std::string method = runningFunctionName(L, calledAsMethod);
+    const RunningFunction running = RunningFunction::of(L);
+    const bool calledAsMethod = running.calledAsMethod;
+    std::string method = running.name;
     if (method.empty())
         method = "?";
     // The Lua value that was used, among the function's arguments: its class name.

@@ -41,13 +41,17 @@ void MovieElement::PlayMovie(const ph::string& movie, const ph::string& sound)
         PH_LOG(ph::LogWarning) << "Can't open movie file: " << moviePath;
         return;
     }
-    clip = ph::adopt<VideoClip>(TheoraVideoClip::create(input.get(), !soundPath.empty()));
+    ph::Pointer<TheoraVideoClip> theora = ph::adopt(TheoraVideoClip::create(input.get(), !soundPath.empty()));
     input = nullptr;
-    if (!clip->isValid()) {
-        PH_LOG(ph::LogError) << "Theora stream not found in file: " << moviePath;
+    if (!theora->isValid()) {
+        if (theora->streamFault().empty())
+            PH_LOG(ph::LogError) << "Theora stream not found in file: " << moviePath;
+        else
+            PH_LOG(ph::LogError) << "Theora stream in file " << moviePath << " " << theora->streamFault();
         clip = nullptr;
         return;
     }
+    clip = ph::Pointer<VideoClip>(theora.get());
     soundHeld = false;
     if (!soundPath.empty()) {
         soundTrack = ph::Pointer<AudioTrack>(AudioManager::instance().addSound(soundPath, soundPath));

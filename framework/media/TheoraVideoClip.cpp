@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -213,16 +214,25 @@ void TheoraVideoClip::readHeaders()
         }
         stream->pageIn(&page);
         ogg_packet packet;
-        if (stream->packetOut(&packet) == 1 && th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
+        if (stream->packetOut(&packet) != 1)
+            continue;
+        const int result = th_decode_headerin(&info, &comment, &setup, &packet);
+        if (result > 0) {
             stream->isTheora = true;
             videoStream = stream.get();
             streams[stream->serial] = stream;
+        } else if (fault.empty()) {
+            // A Theora identification header that the decoder refuses is still not a video
+            // stream, but it is the one to tell about when no other one plays.
+            fault = identificationFault(packet, result);
         }
     }
     if (!videoStream)
         return;
-    if (!headerIsPlayable()) {
-        dropVideoStream();
+    fault.clear();
+    const ph::string why = headerFault();
+    if (!why.empty()) {
+        dropVideoStream(why);
         return;
     }
     width = int(info.pic_width);
@@ -235,54 +245,97 @@ void TheoraVideoClip::readHeaders()
     framePool = ph::adopt(new VideoFramePool(std::int32_t(std::int64_t(width) * height)));
 }
 
-bool TheoraVideoClip::headerIsPlayable() const
+ph::string TheoraVideoClip::identificationFault(const ogg_packet& packet, int result)
 {
+    // The identification header: 0x80 "theora", the version (3 bytes), frame and picture
+    // sizes and offsets (12 bytes), then the frame rate as two big-endian 32-bit numbers.
+    static const unsigned char magic[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
+    const unsigned char* p = packet.packet;
+    const long bytes = packet.bytes;
+    if (result == TH_ENOTFORMAT || !p || bytes < long(sizeof magic) || std::memcmp(p, magic, sizeof magic) != 0)
+        return ph::string();
+    if (result == TH_EVERSION && bytes >= 10)
+        return "has version " + std::to_string(p[7]) + "." + std::to_string(p[8]) + "." + std::to_string(p[9]) +
+               ", which cannot be decoded";
+    if (bytes >= 30) {
+        const auto big32 = [p](int at) {
+            return std::uint32_t(p[at]) << 24 | std::uint32_t(p[at + 1]) << 16 | std::uint32_t(p[at + 2]) << 8 |
+                   std::uint32_t(p[at + 3]);
+        };
+        const std::uint32_t numerator = big32(22), denominator = big32(26);
+        if (numerator == 0 || denominator == 0)
+            return "has a frame rate of " + std::to_string(numerator) + "/" + std::to_string(denominator);
+    }
+    return "has a damaged identification header";
+}
+
+ph::string TheoraVideoClip::headerFault() const
+{
+    const auto sizeText = [](unsigned w, unsigned h) { return std::to_string(w) + "x" + std::to_string(h); };
     // A rate of n/0 has no frame period, and a picture size from the file must not decide how
     // much memory every frame takes.
     if (info.fps_numerator == 0 || info.fps_denominator == 0)
-        return false;
+        return "has a frame rate of " + std::to_string(info.fps_numerator) + "/" + std::to_string(info.fps_denominator);
     if (info.pic_width == 0 || info.pic_height == 0)
-        return false;
+        return "has an empty picture (" + sizeText(info.pic_width, info.pic_height) + ")";
     if (info.pic_width > unsigned(MaxPictureSide) || info.pic_height > unsigned(MaxPictureSide))
-        return false;
+        return "has a picture of " + sizeText(info.pic_width, info.pic_height) + ", larger than " +
+               sizeText(MaxPictureSide, MaxPictureSide);
     // The decoder allocates the whole coded frame: the picture, its offset (at most 255) and
     // the rounding to whole macroblocks, nothing more.
     const unsigned maxFrameSide = unsigned(MaxPictureSide) + 256 + 16;
     if (info.frame_width > maxFrameSide || info.frame_height > maxFrameSide)
-        return false;
+        return "has a coded frame of " + sizeText(info.frame_width, info.frame_height) + " around a picture of " +
+               sizeText(info.pic_width, info.pic_height);
     if (std::uint64_t(info.pic_x) + info.pic_width > info.frame_width ||
         std::uint64_t(info.pic_y) + info.pic_height > info.frame_height)
-        return false;
-    return info.pixel_fmt == TH_PF_420 || info.pixel_fmt == TH_PF_422 || info.pixel_fmt == TH_PF_444;
+        return "has a picture that lies outside its coded frame";
+    if (info.pixel_fmt != TH_PF_420 && info.pixel_fmt != TH_PF_422 && info.pixel_fmt != TH_PF_444)
+        return "has an unknown pixel format";
+    return ph::string();
 }
 
-void TheoraVideoClip::dropVideoStream()
+void TheoraVideoClip::dropVideoStream(const ph::string& why)
 {
     videoStream = nullptr;
     streams.clear();
     width = height = 0;
     pictureX = pictureY = 0;
     fpsNumerator = fpsDenominator = 0;
+    fault = why;
 }
 
 void TheoraVideoClip::readRemainingHeaders()
 {
     if (!videoStream)
         return;
+    // The identification header has been read; the comment and the setup header follow.
+    static const char* const headerNames[] = {"identification", "comment", "setup"};
+    int headersRead = 1;
     ogg_packet packet;
     bool dataPacket = false;
+    bool rejected = false;
     while (nextPacket(videoStream, &packet)) {
         const int result = th_decode_headerin(&info, &comment, &setup, &packet);
-        if (result <= 0) {
-            dataPacket = result == 0;
-            break;
+        if (result > 0) {
+            ++headersRead;
+            continue;
         }
+        dataPacket = result == 0;
+        rejected = result < 0;
+        break;
     }
     decoder = th_decode_alloc(&info, setup);
     if (!decoder) {
         // Headers cut short or rejected: nothing could ever be decoded, so the file is not
         // playable rather than a movie that stays white.
-        dropVideoStream();
+        const char* header = headerNames[headersRead < 3 ? headersRead : 2];
+        if (rejected)
+            dropVideoStream(ph::string("has a damaged ") + header + " header");
+        else if (headersRead < 3)
+            dropVideoStream(ph::string("ends before its ") + header + " header");
+        else
+            dropVideoStream("has headers that the decoder refuses");
         return;
     }
     if (dataPacket)

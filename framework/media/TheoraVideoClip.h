@@ -12,6 +12,7 @@
 #include "framework/media/VideoFrame.h"
 #include "platform/Pointer.h"
 #include "platform/Stream.h"
+#include "platform/String.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -51,6 +52,11 @@ public:
     static bool packYCbCr(const th_img_plane* planes, th_pixel_fmt format, int pictureX, int pictureY, int width,
                           int height, unsigned int* out);
 
+    // What is wrong with the Theora stream that was found when it cannot be played, as the end
+    // of a sentence about the stream ("has a frame rate of 25/0", "has a damaged setup
+    // header"); empty when the clip is valid or the file has no Theora stream at all.
+    const ph::string& streamFault() const { return fault; }
+
     // The number of frames decoded and not handed out yet.
     std::size_t queuedFrames() const { return frames.size(); }
     bool getHasSound() const { return hasSound; }
@@ -65,11 +71,12 @@ private:
     bool nextPacket(OggStream* stream, ogg_packet* packet);
     void readHeaders();
     void readRemainingHeaders();
-    bool headerIsPlayable() const;
+    static ph::string identificationFault(const ogg_packet& packet, int result);
+    ph::string headerFault() const;
     void decodeFrame(ogg_packet* packet);
     void prefetch();
     ph::Pointer<VideoFrame> selectFrame(float time);
-    void dropVideoStream();
+    void dropVideoStream(const ph::string& why);
 
     ph::Pointer<ph::IInputStream> input;
     ogg_sync_state sync;
@@ -95,6 +102,7 @@ private:
     ph::Pointer<VideoFramePool> framePool;
     bool hasSound = false;
     bool endOfStream = false;
+    ph::string fault;
 };
 
 }  // namespace wf

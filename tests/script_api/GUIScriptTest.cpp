@@ -100,12 +100,12 @@ TEST_F(GUIScriptTest, ActionsCallAGlobalByNameOrAMethodOfATarget)
     EXPECT_TRUE(logged("script call function nowhere runtime error"));
     EXPECT_FALSE(logged("script call function nothing"));
 
-    // nil clears; a nil target is refused by name.
+    // nil clears; with a nil target the action is stored and calls nothing.
     ASSERT_TRUE(run("field:SetAction(nil) widget:SetActionIn(nil)"));
     EXPECT_EQ(field->GetAction(), nullptr);
     EXPECT_EQ(element->actionIn, nullptr);
-    EXPECT_NE(errorOf("field:SetActionOut('onClick', nil)").find("'target'"), std::string::npos);
-    EXPECT_NE(errorOf("widget:SetAction('onClick', nil)").find("'target'"), std::string::npos);
+    ASSERT_TRUE(run("field:SetActionOut('onClick', nil) widget:SetAction('onClick', nil)"));
+    EXPECT_NE(element->action, nullptr);
     ASSERT_TRUE(run("widget:SetAction('clicked') assert(widget:GetAction() ~= nil) field = nil screen = nil"));
 }
 

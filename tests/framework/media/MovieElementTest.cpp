@@ -313,6 +313,24 @@ TEST_F(MovieElementTest, MoviesThatCannotBePlayedAreLoggedAndLeaveTheElementIdle
             setFrameRateInHeader(p, 25, 0);
     };
     write("data/norate.ogv", encoded(noRate));
+    mediagen::Stream badComment = greyClip(3);
+    badComment.editHeader = [](int i, std::vector<std::uint8_t>& p) {
+        if (i == 1)
+            p.resize(10);
+    };
+    write("data/badcomment.ogv", encoded(badComment));
+    mediagen::Stream badSetup = greyClip(3);
+    badSetup.editHeader = [](int i, std::vector<std::uint8_t>& p) {
+        if (i == 2)
+            p.resize(12);
+    };
+    write("data/badsetup.ogv", encoded(badSetup));
+    mediagen::Stream huge = greyClip(3);
+    huge.editHeader = [](int i, std::vector<std::uint8_t>& p) {
+        if (i == 0)
+            setSizeInHeader(p, 4800, 4800);
+    };
+    write("data/huge.ogv", encoded(huge));
     struct Case {
         const char* path;
         const char* record;
@@ -321,8 +339,12 @@ TEST_F(MovieElementTest, MoviesThatCannotBePlayedAreLoggedAndLeaveTheElementIdle
         {"data/absent.ogv", "Can't open movie file: data/absent.ogv"},
         {"data/empty.ogv", "Theora stream not found in file: data/empty.ogv"},
         {"data/text.ogv", "Theora stream not found in file: data/text.ogv"},
-        {"data/cut.ogv", "Theora stream not found in file: data/cut.ogv"},
-        {"data/norate.ogv", "Theora stream not found in file: data/norate.ogv"},
+        // A Theora stream that cannot be played is named with what is wrong with it.
+        {"data/cut.ogv", "Theora stream in file data/cut.ogv ends before its comment header"},
+        {"data/norate.ogv", "Theora stream in file data/norate.ogv has a frame rate of 25/0"},
+        {"data/badcomment.ogv", "Theora stream in file data/badcomment.ogv has a damaged comment header"},
+        {"data/badsetup.ogv", "Theora stream in file data/badsetup.ogv has a damaged setup header"},
+        {"data/huge.ogv", "Theora stream in file data/huge.ogv has a picture of 4800x4800, larger than 4096x4096"},
     };
     // Warnings are built only at that verbosity; the file system's own error record about the
     // missing file comes at any.

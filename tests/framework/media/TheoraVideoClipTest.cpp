@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace mediatest;
@@ -352,60 +353,72 @@ TEST(TheoraVideoClip, DecodingToABufferConvertsFullRangeAndKeepsTheFourthByte)
     EXPECT_EQ(again, std::vector<unsigned char>(buffer.size(), 0x11));
 }
 
-TEST(TheoraVideoClip, FilesWithoutAPlayableVideoStreamAreInvalid)
+// A clip over a file whose first video stream has its header packet `index` edited.
+mediagen::Stream withHeader(int index, std::function<void(std::vector<std::uint8_t>&)> edit)
+{
+    mediagen::Stream s = numberedClip(3);
+    s.editHeader = [index, edit](int i, std::vector<std::uint8_t>& p) {
+        if (i == index)
+            edit(p);
+    };
+    return s;
+}
+
+TEST(TheoraVideoClip, FilesWithoutAPlayableVideoStreamAreInvalidAndSayWhy)
 {
     const std::string good = encoded(numberedClip(8));
-    mediagen::Stream noRate = numberedClip(3);
-    noRate.editHeader = [](int i, std::vector<std::uint8_t>& p) {
-        if (i == 0)
-            setFrameRateInHeader(p, 25, 0);
-    };
-    mediagen::Stream huge = numberedClip(3);
-    huge.editHeader = [](int i, std::vector<std::uint8_t>& p) {
-        if (i == 0)
-            setSizeInHeader(p, 4800, 4800);
-    };
-    mediagen::Stream justOverLimit = numberedClip(3);
-    justOverLimit.editHeader = [](int i, std::vector<std::uint8_t>& p) {
-        if (i == 0)
-            setSizeInHeader(p, 4097, 16);
-    };
-    mediagen::Stream hugeFrame = numberedClip(3);
-    hugeFrame.editHeader = [](int i, std::vector<std::uint8_t>& p) {
-        if (i == 0)
-            setSizeInHeader(p, 32, 32, 60000, 60000);
-    };
-    mediagen::Stream badSetup = numberedClip(3);
-    badSetup.editHeader = [](int i, std::vector<std::uint8_t>& p) {
-        if (i == 2)
-            p.resize(12);
-    };
     mediagen::FileLayout otherOnly;
     otherOnly.otherStreamFirst = true;
     struct Case {
         const char* name;
         std::string bytes;
+        // What the clip says about the Theora stream it found; "" when it found none.
+        const char* fault;
     };
     const Case cases[] = {
-        {"empty", ""},
-        {"not Ogg", std::string(5000, 'x')},
-        {"no video stream", mediagen::encodeOgg(std::vector<mediagen::Stream>{}, otherOnly)},
-        {"cut in the headers", good.substr(0, 200)},
-        {"frame rate n/0", encoded(noRate)},
-        {"picture larger than 4096", encoded(huge)},
-        {"picture 4097 wide", encoded(justOverLimit)},
-        {"small picture in a huge frame", encoded(hugeFrame)},
-        {"setup header rejected", encoded(badSetup)},
+        {"empty", "", ""},
+        {"not Ogg", std::string(5000, 'x'), ""},
+        {"no video stream", mediagen::encodeOgg(std::vector<mediagen::Stream>{}, otherOnly), ""},
+        {"cut in the headers", good.substr(0, 200), "ends before its comment header"},
+        {"frame rate n/0", encoded(withHeader(0, [](auto& p) { setFrameRateInHeader(p, 25, 0); })),
+         "has a frame rate of 25/0"},
+        {"frame rate 0/n", encoded(withHeader(0, [](auto& p) { setFrameRateInHeader(p, 0, 1); })),
+         "has a frame rate of 0/1"},
+        {"no macroblocks", encoded(withHeader(0, [](auto& p) { p[10] = p[11] = 0; })),
+         "has a damaged identification header"},
+        {"identification header cut short", encoded(withHeader(0, [](auto& p) { p.resize(20); })),
+         "has a damaged identification header"},
+        {"unknown version", encoded(withHeader(0, [](auto& p) { p[7] = 4; })),
+         "has version 4.2.1, which cannot be decoded"},
+        {"picture larger than 4096", encoded(withHeader(0, [](auto& p) { setSizeInHeader(p, 4800, 4800); })),
+         "has a picture of 4800x4800, larger than 4096x4096"},
+        {"picture 4097 wide", encoded(withHeader(0, [](auto& p) { setSizeInHeader(p, 4097, 16); })),
+         "has a picture of 4097x16, larger than 4096x4096"},
+        {"small picture in a huge frame",
+         encoded(withHeader(0, [](auto& p) { setSizeInHeader(p, 32, 32, 60000, 60000); })),
+         "has a coded frame of 60000x60000 around a picture of 32x32"},
+        {"comment header rejected", encoded(withHeader(1, [](auto& p) { p.resize(10); })),
+         "has a damaged comment header"},
+        {"setup header rejected", encoded(withHeader(2, [](auto& p) { p.resize(12); })),
+         "has a damaged setup header"},
     };
     for (const Case& c : cases) {
         auto clip = clipOf(c.bytes);
         EXPECT_FALSE(clip->isValid()) << c.name;
+        EXPECT_EQ(clip->streamFault(), c.fault) << c.name;
         EXPECT_EQ(clip->size(), ph::Vector<int>(0, 0)) << c.name;
         EXPECT_FALSE(clip->getFrame(1.0f)) << c.name;
         std::vector<unsigned char> buffer(16, 1);
         clip->decodeToBuffer(1.0f, buffer.data(), 2);
         EXPECT_EQ(buffer, std::vector<unsigned char>(16, 1)) << c.name;
     }
+
+    // A stream whose header the decoder refuses is passed over for a playable one after it.
+    const mediagen::Stream refused = withHeader(0, [](auto& p) { setFrameRateInHeader(p, 25, 0); });
+    auto clip = clipOf(mediagen::encodeOgg(std::vector<mediagen::Stream>{refused, numberedClip(3)}));
+    EXPECT_TRUE(clip->isValid());
+    EXPECT_EQ(clip->streamFault(), "");
+    EXPECT_EQ(clipOf(good)->streamFault(), "");
 }
 
 TEST(TheoraVideoClip, AFileCutShortEndsEarlyWithTheFramesItHas)
