@@ -26,6 +26,13 @@ local function bob(element, y, height, period)
     return a
 end
 
+-- True while the screen is the top of the main stack. A paused screen keeps the element that
+-- was under the mouse when it stopped, so clicks beside the screen above it still reach it:
+-- the demo's screens answer the player only while they are on top.
+function isTopScreen(screen)
+    return APP ~= nil and APP:getMainScreenStack():Top() == screen
+end
+
 -- The second screen (a panel of controls), from the file beside this one.
 DoFile("data/scripts/second_screen.lua")
 
@@ -89,6 +96,7 @@ function MainScreen:openSecondScreen()
 end
 
 function MainScreen:onLeftMouseDown(x, y)
+    if not isTopScreen(self) then return false end
     local hit = self:GetElementUnderMouse()
     if not hit then return false end
     local name = hit:GetName()
