@@ -98,15 +98,18 @@ function MainScreen:trackMenuHover()
 end
 
 function MainScreen:onMenuCredits(button)
+    if not isTopScreen(self) then return end
     openCreditsScreen()
 end
 
 function MainScreen:onMenuMessage(button)
+    if not isTopScreen(self) then return end
     APP:DisplayMessage("A message", "Shown on the game's own message screen.\nClick to close it.")
     print("message box shown")
     io.stdout:flush()
 end
 
 function MainScreen:onMenuQuit(button)
+    if not isTopScreen(self) then return end
     APP:PerformExit()
 end
