@@ -172,7 +172,11 @@ function StartApplication(app)
 end
 
 function ApplicationWillExit(app)
-    saveVisits(VISITS)
+    if saveVisits(VISITS) then
+        print("profile saved: " .. VISITS .. " visits")
+    else
+        print("could not save the profile")
+    end
     print("demo exiting")
     io.stdout:flush()
 end
