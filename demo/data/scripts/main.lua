@@ -51,7 +51,7 @@ function MainScreen:__init()
     opacityElementTo(title, 1.0, 0, 1)
     -- Timers count the same frame time as the animators: once this fires, the title is in.
     self:Add(CreateTimer(1.2, function() print("scene ready") io.stdout:flush() end))
-    self:CreateObject("help", picture("help.png", 760, 100), 512, 650, 5, 0, 1, 1)
+    self:CreateObject("help", picture("help.png", 760, 130), 512, 650, 5, 0, 1, 1)
 
     self.orbs = {}
     for i, colour in ipairs(ORB_COLOURS) do
