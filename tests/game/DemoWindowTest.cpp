@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the names of the headers above.
 #include <X11/Xlib.h>
@@ -93,6 +94,14 @@ bool grab(Display* display, Window window, int width, int height, Picture& out)
         }
     XDestroyImage(image);
     return true;
+}
+
+std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
 }
 
 using DemoWindowTest = gametest::WindowTestFixture;
@@ -178,6 +187,76 @@ TEST_F(DemoWindowTest, AClickReachesTheSpritesScriptAndTheWindowShowsTheScene)
     EXPECT_NE(readFile(game.out).find("demo exiting"), std::string::npos);
     // The visit was counted in the player's profile.
     EXPECT_NE(readFile(game.out).find("profile saved: 1 visits"), std::string::npos);
+}
+
+// The main screen stops under the panel of controls with the element that was under the mouse
+// then: the first orb when Space opened the panel, the spinner when a click on it did. Clicks
+// beside the panel and on it must not reach the main screen.
+TEST_F(DemoWindowTest, ThePausedMainScreenDoesNotAnswerClicksWhileThePanelIsUp)
+{
+    ASSERT_NO_FATAL_FAILURE(startDemo({}, "paused"));
+    ASSERT_TRUE(outputHas("scene ready", 60)) << readFile(game.out);
+    // The orb beside the panel (the first orb covers this point wherever it bobs, and the panel
+    // begins to its right), a point beside the panel with nothing under it, and twice the place
+    // of the spinner under the panel.
+    const int points[][2] = {{140, 330}, {80, 700}, {512, 520}, {512, 520}};
+    const auto clickAround = [&](int row) {
+        for (const auto& p : points)
+            clickAt(p[0], p[1], 0.4);
+        // A row of the panel's list answers, so every click before it has been handled.
+        clickAt(300, 305 + 40 * (row - 1), 0.4);
+        const std::string selected = "list selected Row " + std::to_string(row);
+        ASSERT_TRUE(outputHas(selected, 10)) << readFile(game.out);
+    };
+
+    moveTo(140, 330);
+    pause(0.5);
+    focus();
+    xdotool("key space");
+    ASSERT_TRUE(outputHas("second screen opened", 10)) << readFile(game.out);
+    pause(0.5);
+    ASSERT_NO_FATAL_FAILURE(clickAround(1));
+    std::string out = readFile(game.out);
+    EXPECT_EQ(countOf(out, "second screen opened"), 1u) << out;
+    EXPECT_EQ(out.find("clicked orb"), std::string::npos) << out;
+
+    // One Escape closes the one panel, and the main screen answers again.
+    xdotool("key Escape");
+    EXPECT_TRUE(outputHas("second screen closed", 10)) << readFile(game.out);
+    pause(0.5);
+    clickAt(140, 330, 0.5);
+    EXPECT_TRUE(outputHas("clicked orb1", 10)) << readFile(game.out);
+
+    clickAt(512, 520, 0.5);
+    pause(0.5);
+    ASSERT_NO_FATAL_FAILURE(clickAround(2));
+    out = readFile(game.out);
+    EXPECT_EQ(countOf(out, "second screen opened"), 2u) << out;
+    EXPECT_EQ(countOf(out, "clicked orb1"), 1u) << out;
+
+    // Again one Escape for the one panel; the next one quits.
+    xdotool("key Escape");
+    pause(0.5);
+    EXPECT_EQ(quitWithEscape(), 0) << readFile(game.err);
+    out = readFile(game.out);
+    EXPECT_EQ(countOf(out, "second screen closed"), 2u) << out;
+    EXPECT_NE(out.find("demo exiting"), std::string::npos) << out;
+}
+
+// A folder in the profile's place: the finished file cannot replace it, whoever runs the test.
+TEST_F(DemoWindowTest, AProfileThatCannotBeWrittenIsNotReportedSaved)
+{
+    const fs::path userFolder = temp.path / "home" / "data" / "Dovrane" / "Quillmere - Tarnwick";
+    fs::create_directories(userFolder / "demo_profile.sav");
+    ASSERT_NO_FATAL_FAILURE(startDemo({}, "unsaved"));
+    focus();
+    EXPECT_EQ(quitWithEscape(), 0) << readFile(game.err);
+    const std::string out = readFile(game.out);
+    EXPECT_NE(out.find("could not save the profile"), std::string::npos) << out;
+    EXPECT_EQ(out.find("profile saved"), std::string::npos) << out;
+    EXPECT_NE(out.find("demo exiting"), std::string::npos) << out;
+    EXPECT_NE(readFile(userFolder / "Log.log").find("could not save"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(userFolder / "demo_profile.sav"));
 }
 
 }  // namespace

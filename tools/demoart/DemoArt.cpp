@@ -716,6 +716,7 @@ int main(int argc, char** argv)
     ok = writePng(textBlock(type,
                             {"Click an orb: it answers from its Lua callback.",
                              "Space or a click on the spinner opens the second screen.",
+                             "C: the credits.  M: a movie.  G: a room to solve.  E: the effects.",
                              "The ` key shows the console.  Escape quits."},
                             760, 20, false),
                   folder + "/help.png") &&

@@ -73,6 +73,7 @@ function CreditsScreen:close()
 end
 
 function CreditsScreen:onLeftMouseDown(x, y)
+    if not isTopScreen(self) then return false end
     self:close()
     return true
 end

@@ -26,6 +26,13 @@ local function bob(element, y, height, period)
     return a
 end
 
+-- True while the screen is the top of the main stack. A paused screen keeps the element that
+-- was under the mouse when it stopped, so clicks beside the screen above it still reach it:
+-- the demo's screens answer the player only while they are on top.
+function isTopScreen(screen)
+    return APP ~= nil and APP:getMainScreenStack():Top() == screen
+end
+
 -- The second screen (a panel of controls), from the file beside this one.
 DoFile("data/scripts/second_screen.lua")
 
@@ -44,7 +51,7 @@ function MainScreen:__init()
     opacityElementTo(title, 1.0, 0, 1)
     -- Timers count the same frame time as the animators: once this fires, the title is in.
     self:Add(CreateTimer(1.2, function() print("scene ready") io.stdout:flush() end))
-    self:CreateObject("help", picture("help.png", 760, 100), 512, 650, 5, 0, 1, 1)
+    self:CreateObject("help", picture("help.png", 760, 130), 512, 650, 5, 0, 1, 1)
 
     self.orbs = {}
     for i, colour in ipairs(ORB_COLOURS) do
@@ -89,6 +96,7 @@ function MainScreen:openSecondScreen()
 end
 
 function MainScreen:onLeftMouseDown(x, y)
+    if not isTopScreen(self) then return false end
     local hit = self:GetElementUnderMouse()
     if not hit then return false end
     local name = hit:GetName()
@@ -164,7 +172,11 @@ function StartApplication(app)
 end
 
 function ApplicationWillExit(app)
-    saveVisits(VISITS)
+    if saveVisits(VISITS) then
+        print("profile saved: " .. VISITS .. " visits")
+    else
+        print("could not save the profile")
+    end
     print("demo exiting")
     io.stdout:flush()
 end

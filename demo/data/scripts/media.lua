@@ -122,6 +122,7 @@ function MovieScreen:close()
 end
 
 function MovieScreen:onLeftMouseDown(x, y)
+    if not isTopScreen(self) then return false end
     if self.movie:IsPlaying() then
         audio:PlayVoice("line", false)
         print("movie stopped")

@@ -9,30 +9,44 @@ local PROFILE_TAG = "halvex-demo"
 -- Visits so far, this one included (StartApplication counts it).
 VISITS = 1
 
+-- The visits that the profile holds, or nil when there is none or when its checksum says it is
+-- damaged; the second result tells whether there was a profile at all.
+local function readProfile()
+    local reader = CreateProfileDeserializer(PROFILE)
+    if reader == nil then
+        return nil, false
+    end
+    local visits = nil
+    if reader:testCheckSum() and reader:ReadString() == PROFILE_TAG then
+        visits = reader:ReadNumber()
+    end
+    reader:Release()
+    return visits, true
+end
+
 -- The number of earlier visits kept in the profile: 0 without a profile, or when its checksum
 -- says it is damaged.
 function loadVisits()
-    local reader = CreateProfileDeserializer(PROFILE)
-    if reader == nil then
+    local visits, found = readProfile()
+    if visits == nil then
+        if found then
+            print("profile ignored: it is damaged")
+        end
         return 0
     end
-    local visits = 0
-    if reader:testCheckSum() and reader:ReadString() == PROFILE_TAG then
-        visits = reader:ReadNumber()
-    else
-        print("profile ignored: it is damaged")
-    end
-    reader:Release()
     return visits
 end
 
+-- True when the profile now holds the visits. The writes do not say whether their bytes went
+-- through, and a save that fails leaves the former profile in place, so the profile is read
+-- back to tell.
 function saveVisits(visits)
     local writer = CreateProfileSerializer(PROFILE)
     writer:WriteString(PROFILE_TAG)
     writer:WriteNumber(visits)
     -- Releasing the writer finishes the file and appends its checksum.
     writer:Release()
-    print("profile saved: " .. visits .. " visits")
+    return readProfile() == visits
 end
 
 -- The buttons' sounds, when the program plays sounds for scripts.
@@ -98,15 +112,18 @@ function MainScreen:trackMenuHover()
 end
 
 function MainScreen:onMenuCredits(button)
+    if not isTopScreen(self) then return end
     openCreditsScreen()
 end
 
 function MainScreen:onMenuMessage(button)
+    if not isTopScreen(self) then return end
     APP:DisplayMessage("A message", "Shown on the game's own message screen.\nClick to close it.")
     print("message box shown")
     io.stdout:flush()
 end
 
 function MainScreen:onMenuQuit(button)
+    if not isTopScreen(self) then return end
     APP:PerformExit()
 end

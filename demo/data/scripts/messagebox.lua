@@ -46,6 +46,7 @@ function MessageBox:close()
 end
 
 function MessageBox:onLeftMouseDown(x, y)
+    if not isTopScreen(self) then return false end
     self:close()
     return true
 end

@@ -92,6 +92,7 @@ function WorldScreen:onGameObjectMouseOut(object)
 end
 
 function WorldScreen:onGameObjectClick(object)
+    if not isTopScreen(self) then return false end
     local name = object:GetName()
     if name == "key" then
         self.keyTask:SetComplete(true)
@@ -116,6 +117,7 @@ function WorldScreen:onGameObjectClick(object)
 end
 
 function WorldScreen:onLeftMouseDown(position)
+    if not isTopScreen(self) then return false end
     say("nothing there")
     return true
 end
