@@ -352,10 +352,14 @@ void Mixer::refill(Voice& v)
 
     SampleSource& src = *v.source;
     auto* sndFile = dynamic_cast<SndFileSource*>(&src);
-    if (seekTo == 0 || wrap)
+    if (seekTo == 0 || wrap) {
         src.reset();
-    else if (seekTo > 0)
+    } else if (seekTo > 0) {
         src.setPosition(int(seekTo));
+        // A seek the source could not do leaves it elsewhere (at the end of its data, say):
+        // the frames are numbered from where it really is.
+        next = std::clamp<std::int64_t>(src.getPosition(), 0, INT32_MAX);
+    }
 
     const int ch = v.channels;
     int written = 0;
@@ -368,7 +372,7 @@ void Mixer::refill(Voice& v)
         int got = src.read(want, v.ring.data() + std::size_t(slot) * ch);
         if (got > 0) {
             for (int j = 0; j < got; ++j)
-                v.ringSource[std::size_t(slot + j)] = std::int32_t(next + j);
+                v.ringSource[std::size_t(slot + j)] = std::int32_t(std::min<std::int64_t>(next + j, INT32_MAX));
             if (slot == 0)
                 std::memcpy(v.ring.data() + std::size_t(v.capacity) * ch, v.ring.data(),
                             sizeof(std::int16_t) * ch);

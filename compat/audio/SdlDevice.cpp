@@ -10,6 +10,8 @@ namespace {
 constexpr int PreferredRate = 44100;
 constexpr int BufferFrames = 1024;
 constexpr auto DecodePeriod = std::chrono::milliseconds(10);
+// How long closing the device waits for the decoder thread to finish what it reads.
+constexpr auto DecoderStopWait = std::chrono::seconds(2);
 }  // namespace
 
 SdlDevice* SdlDevice::open(const char* deviceName)
@@ -49,7 +51,14 @@ bool SdlDevice::start(const char* sdlName)
     name = sdlName ? sdlName : "";
     // The device stays paused (silent) until the mixer exists.
     mixerCore = std::make_shared<Mixer>(have.freq);
-    decoder = std::thread([this] { decodeLoop(); });
+    decoderEnd = std::make_shared<DecoderEnd>();
+    decoder = std::thread([mixer = mixerCore, end = decoderEnd]() mutable {
+        decodeLoop(*mixer);
+        mixer.reset();  // a decoder left behind lets go of the mixer and its sounds first
+        std::lock_guard<std::mutex> lock(end->mutex);
+        end->done = true;
+        end->ended.notify_all();
+    });
     SDL_PauseAudioDevice(id, 0);
     return true;
 }
@@ -64,8 +73,21 @@ SdlDevice::~SdlDevice()
             mixerCore->stopping = true;
         }
         mixerCore->notify();
-        if (decoder.joinable())
-            decoder.join();
+        if (decoder.joinable()) {
+            bool ended;
+            {
+                std::unique_lock<std::mutex> lock(decoderEnd->mutex);
+                ended = decoderEnd->ended.wait_for(lock, DecoderStopWait, [this] { return decoderEnd->done; });
+            }
+            if (ended) {
+                decoder.join();
+            } else {
+                // A decoder caught in a broken file must not keep the program from ending. The
+                // thread holds its own references to the mixer and the sound it decodes.
+                PH_LOG(ph::LogError) << "The audio decoder does not stop; closing the audio device without it";
+                decoder.detach();
+            }
+        }
         mixerCore->detachAll();
     }
     if (id != 0)
@@ -78,9 +100,8 @@ void SDLCALL SdlDevice::callback(void* user, Uint8* stream, int length)
     self->mixerCore->mix(reinterpret_cast<float*>(stream), length / int(2 * sizeof(float)));
 }
 
-void SdlDevice::decodeLoop()
+void SdlDevice::decodeLoop(Mixer& m)
 {
-    Mixer& m = *mixerCore;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m.mutex);

@@ -8,7 +8,9 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,11 +31,19 @@ private:
     bool start(const char* sdlName);
 
     static void SDLCALL callback(void* user, Uint8* stream, int length);
-    void decodeLoop();
+    // Runs on the decoder thread; it shares nothing with the device but the mixer and its own
+    // end flag, so that a decoder stuck in a file can be left behind when the device goes.
+    struct DecoderEnd {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    static void decodeLoop(Mixer& mixer);
 
     SDL_AudioDeviceID id = 0;
     std::string name;
     std::shared_ptr<Mixer> mixerCore;
+    std::shared_ptr<DecoderEnd> decoderEnd;
     std::thread decoder;
 };
 

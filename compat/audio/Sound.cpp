@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace audiere::detail {
@@ -30,23 +31,41 @@ void logError(SampleSource* source, const std::string& what)
 
 bool decodeWhole(SampleSource* source, Voice& v)
 {
+    // Reading starts at the first frame. The source is not rewound afterwards: the samples
+    // are in memory now, and a seek on a damaged file can hang its decoder.
     source->reset();
+    auto* file = dynamic_cast<SndFileSource*>(source);
+    // A damaged header can make the decoder deliver far more than the file holds; such a
+    // decode is cut off rather than filling the memory.
+    std::int64_t most = INT32_MAX;
+    if (file && file->mostFrames() >= 0)
+        most = std::min(most, file->mostFrames());
     const int ch = v.channels;
     std::size_t frames = 0;
+    bool tooLong = false;
     for (;;) {
         v.pcm.resize((frames + DecodeChunk) * ch);
         int got = source->read(DecodeChunk, v.pcm.data() + frames * ch);
         if (got <= 0)
             break;
         frames += std::size_t(got);
+        if (std::int64_t(frames) > most) {
+            tooLong = true;
+            break;
+        }
     }
     v.pcm.resize(frames * ch);
     v.pcm.shrink_to_fit();
-    source->reset();
 
-    auto* file = dynamic_cast<SndFileSource*>(source);
     if (file && file->hasFailed()) {
         logError(source, "decoding failed");
+        return false;
+    }
+    if (tooLong) {
+        v.pcm.clear();
+        v.pcm.shrink_to_fit();
+        logError(source, frames > std::size_t(INT32_MAX) ? "the sound is too long"
+                                                         : "the file decodes to more sound than it can hold");
         return false;
     }
     if (frames == 0) {
@@ -58,10 +77,6 @@ bool decodeWhole(SampleSource* source, Voice& v)
     if (file && file->lengthIsExact() && frames + std::max<std::size_t>(4096, announced / 50) < announced) {
         logError(source, "the file is truncated (" + std::to_string(frames) + " of " +
                              std::to_string(source->getLength()) + " frames)");
-        return false;
-    }
-    if (frames > std::size_t(INT32_MAX)) {
-        logError(source, "the sound is too long");
         return false;
     }
     v.length = int(frames);

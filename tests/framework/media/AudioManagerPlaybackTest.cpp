@@ -5,6 +5,7 @@
 #include "compat/audio/OpenHooks.h"
 #include "framework/media/AudioManager.h"
 #include "platform/FileSystem.h"
+#include "tests/compat/audio/BrokenOgg.h"
 #include "tests/compat/audio/SoundFiles.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,41 @@ TEST_F(AudioManagerPlayback, FocusLossSilencesAndResumesInPlace)
     manager().resumeAll();
     out = mix(10);
     EXPECT_NEAR(out[0], level(rampValue(1000)), 1e-6f);
+}
+
+TEST_F(AudioManagerPlayback, DamagedOggFilesNeverStopTheGame)
+{
+    Watchdog watchdog;
+    writeConstant(dir.file("data/good.wav"), 100, 8000);
+    AudioTrack* good = manager().addAmbient("good", "data/good.wav");
+    ASSERT_TRUE(good);
+    good->setLoop(true);
+    good->play();
+
+    writeOgg(dir.file("opus.ogg"), SF_FORMAT_OPUS, 9600);
+    writeOgg(dir.file("vorbis.ogg"), SF_FORMAT_VORBIS, 88200);
+    for (const char* format : {"opus", "vorbis"}) {
+        for (const OggDamage& damage : oggDamages()) {
+            const std::string file = std::string("data/") + format + " " + damage.name + ".ogg";
+            SCOPED_TRACE(file);
+            writeDamaged(dir.file(std::string(format) + ".ogg"), dir.file(file), damage);
+            watchdog.step(file + ": loaded as a sound and as music");
+            manager().addSound(file, file);
+            AudioTrack* music = manager().addMusic(file, file);
+            if (music) {
+                watchdog.step(file + ": playing as music");
+                music->play();
+                mix(3 * 88200, 4096);
+                EXPECT_GE(music->getPosition(), 0.0f);
+                music->stop();
+            }
+            manager().removeSound(file);
+            manager().removeMusic(file);
+            auto out = mix(10);
+            EXPECT_NEAR(out[0], level(8000), 1e-6f) << "the other sounds play on";
+        }
+    }
+    watchdog.step("shutdown");
+    manager().removeAll();
+    manager().shutdown();
 }
