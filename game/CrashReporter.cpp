@@ -4,12 +4,8 @@
 #include "platform/FileSystem.h"
 #include "platform/LogRecord.h"
 #include "platform/PathResolver.h"
-#include "platform/Pointer.h"
-#include "platform/Stream.h"
 
-#include <minizip/zip.h>
-
-#include <ctime>
+#include <cstdio>
 #include <exception>
 #include <sstream>
 
@@ -21,6 +17,10 @@ namespace {
 // Activity type and option bits: save silently, with a detailed report of the error.
 const int crashActivity = BTA_SAVEREPORT;
 const unsigned crashFlags = BTF_DESCRIBEERROR | BTF_DETAILEDMODE;
+
+// The snapshot's path as the host system names it, fixed at installation: the handler runs
+// inside the crash, where nothing may allocate.
+char snapshotFile[4096] = "";
 
 }  // namespace
 
@@ -42,6 +42,7 @@ void installCrashReporter(const ph::string& folder, const ph::string& appName, c
         if (!files.exists(crashSnapshotPath, true))
             break;
     }
+    std::snprintf(snapshotFile, sizeof snapshotFile, "%s", ph::resolvePath(crashSnapshotPath).c_str());
     BT_SetAppName(appName.c_str());
     BT_SetAppVersion(version.c_str());
     BT_SetPreErrHandler(&saveCrashSnapshot, 0);
@@ -53,42 +54,16 @@ void installCrashReporter(const ph::string& folder, const ph::string& appName, c
 
 void saveCrashSnapshot(std::intptr_t)
 {
-    // The reporter's own archive first; when that failed, a fresh one holds the log alone.
-    const ph::string path = ph::resolvePath(crashSnapshotPath);
-    const bool snapshotSaved = BT_SaveSnapshot(path.c_str());
-
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    zip_fileinfo info{};
-    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year);
-
-    zipFile zip = snapshotSaved ? zipOpen(path.c_str(), APPEND_STATUS_ADDINZIP) : nullptr;
-    if (!zip)
-        zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip)
-        return;
-    if (zipOpenNewFileInZip(zip, "log.txt", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                            Z_DEFAULT_COMPRESSION) == ZIP_OK) {
-        // Asked only when it exists: a missing log would otherwise be created by the record of
-        // the failed open.
-        ph::FileSystem& files = ph::FileSystem::instance();
-        if (!ph::logFilePath.empty() && files.exists(ph::logFilePath, true)) {
-            const ph::Pointer<ph::IInputStream> log = ph::adopt(files.openRead(ph::logFilePath, true));
-            const int size = log ? log->size() : 0;
-            const char* data = size > 0 ? log->data() : nullptr;
-            if (data)
-                zipWriteInFileInZip(zip, data, static_cast<unsigned>(size));
-        }
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    PH_LOG(ph::LogInfo) << "crash snapshot saved " << crashSnapshotPath;
+    // Inside the crash, which may have broken the heap or left the allocator locked: nothing
+    // here allocates or locks. The reporter writes the archive once its report is complete: its
+    // own snapshot first, then "log.txt" added to it (or, when the snapshot could not be made, a
+    // fresh archive with the log alone).
+    BT_SaveSnapshot(snapshotFile);
+    const ph::LogSnapshot log = ph::logSnapshot();
+    if (log.filePath)
+        BT_AddSnapshotFile(snapshotFile, "log.txt", log.filePath);
+    else
+        BT_AddSnapshotData(snapshotFile, "log.txt", log.heldLines, log.heldSize);
     // No rethrow: a fatal signal has no exception in flight, and the reporter ends the program
     // with the error's own default action.
 }

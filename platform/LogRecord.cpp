@@ -8,10 +8,15 @@
 #include <log4cplus/logger.h>
 #include <log4cplus/loglevel.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace ph {
 
@@ -33,6 +38,15 @@ const char* const fileAppenderName = "FileLogger";
 // More than this many bytes held back are not kept; the file says how many lines went.
 constexpr std::size_t maxHeldBytes = 4u << 20;
 
+// The held lines: one buffer for the whole run, which a crash snapshot reads as it stands (an
+// appended line counts once heldLength includes it).
+char heldText[maxHeldBytes];
+std::atomic<std::size_t> heldLength{0};
+
+// This run's log file while it is open, for crash snapshots.
+char openFilePath[4096];
+std::atomic<bool> fileOpen{false};
+
 std::mutex errorMutex;
 unsigned long errorCount = 0;
 string lastError;
@@ -40,50 +54,89 @@ string lastError;
 // The file appender's stand-in while the log file is held: the formatted lines in memory.
 class HeldFileAppender : public log4cplus::Appender {
 public:
+    HeldFileAppender() { heldLength.store(0); }
     ~HeldFileAppender() override { destructorImpl(); }
     void close() override { closed = true; }
 
-    // The lines so far (and a note of those that did not fit); the appender is empty after.
-    std::string take()
+    // The lines so far, and a note of those that did not fit.
+    std::string text()
     {
         std::lock_guard<std::mutex> lock(mutex);
-        std::string text;
-        text.swap(lines);
-        if (dropped > 0) {
-            text += "[" + std::to_string(dropped) + " lines written before the log file was known were dropped]\n";
-            dropped = 0;
-        }
-        return text;
+        std::string lines(heldText, heldLength.load());
+        if (dropped > 0)
+            lines += "[" + std::to_string(dropped) + " lines written before the log file was known were dropped]\n";
+        return lines;
     }
 
 protected:
     void append(const log4cplus::spi::InternalLoggingEvent& event) override
     {
-        std::ostringstream line;
-        layout->formatAndAppend(line, event);
+        std::ostringstream formatted;
+        layout->formatAndAppend(formatted, event);
+        const std::string line = formatted.str();
         std::lock_guard<std::mutex> lock(mutex);
-        if (lines.size() + line.str().size() > maxHeldBytes) {
+        const std::size_t length = heldLength.load();
+        if (length + line.size() > maxHeldBytes) {
             ++dropped;
             return;
         }
-        lines += line.str();
+        std::memcpy(heldText + length, line.data(), line.size());
+        heldLength.store(length + line.size(), std::memory_order_release);
     }
 
 private:
     std::mutex mutex;
-    std::string lines;
     unsigned long dropped = 0;
+};
+
+// The file appender of the run; a crash snapshot packs its file while the file is open.
+class RunFileAppender : public log4cplus::FileAppender {
+public:
+    RunFileAppender(const string& path, std::ios_base::openmode mode) : log4cplus::FileAppender(path, mode, true)
+    {
+        noteOpen(path);
+    }
+    ~RunFileAppender() override { destructorImpl(); }
+    void close() override
+    {
+        fileOpen.store(false);
+        log4cplus::FileAppender::close();
+    }
+
+protected:
+    // The library opens the file again after a failed write.
+    void append(const log4cplus::spi::InternalLoggingEvent& event) override
+    {
+        log4cplus::FileAppender::append(event);
+        if (out.is_open() != fileOpen.load())
+            noteOpen(filename);
+    }
+
+private:
+    void noteOpen(const string& path)
+    {
+        fileOpen.store(false);
+        if (!out.is_open())
+            return;
+        string absolute = path;
+        char folder[sizeof openFilePath];
+        if (!path.empty() && path[0] != '/' && getcwd(folder, sizeof folder))
+            absolute = string(folder) + "/" + path;
+        std::snprintf(openFilePath, sizeof openFilePath, "%s", absolute.c_str());
+        fileOpen.store(true, std::memory_order_release);
+    }
 };
 
 log4cplus::SharedAppenderPtr makeFileAppender(const string& path, std::ios_base::openmode mode)
 {
-    log4cplus::SharedAppenderPtr file(new log4cplus::FileAppender(path, mode, true));
+    log4cplus::SharedAppenderPtr file(new RunFileAppender(path, mode));
     file->setName(fileAppenderName);
     file->setLayout(std::make_unique<log4cplus::PatternLayout>(logPattern));
     return file;
 }
 
-// Takes the held lines out of the root logger; empty when the file is not held.
+// Takes the held appender out of the root logger and gives its lines; empty when the file is
+// not held. The lines stay in memory (for a crash) until forgetHeldLines.
 std::string takeHeldLines(log4cplus::Logger& root)
 {
     log4cplus::SharedAppenderPtr appender = root.getAppender(fileAppenderName);
@@ -92,7 +145,12 @@ std::string takeHeldLines(log4cplus::Logger& root)
         return std::string();
     root.removeAppender(appender);
     appender->close();
-    return held->take();
+    return held->text();
+}
+
+void forgetHeldLines()
+{
+    heldLength.store(0);
 }
 
 void writeFile(const string& path, const std::string& text)
@@ -126,8 +184,21 @@ void setLogFilePath(const string& path)
         const std::string held = takeHeldLines(root);
         writeFile(path, held);
         root.addAppender(makeFileAppender(path, std::ios_base::app));
+        forgetHeldLines();
     } catch (...) {
     }
+}
+
+LogSnapshot logSnapshot()
+{
+    LogSnapshot log;
+    if (fileOpen.load(std::memory_order_acquire)) {
+        log.filePath = openFilePath;
+    } else {
+        log.heldLines = heldText;
+        log.heldSize = heldLength.load(std::memory_order_acquire);
+    }
+    return log;
 }
 
 unsigned long errorRecordCount()
@@ -188,6 +259,7 @@ void stopLogging()
             const std::string held = takeHeldLines(root);
             if (!held.empty())
                 writeFile(logFilePath, held);
+            forgetHeldLines();
         }
         for (const char* name : {fileAppenderName, "Win32DebugLogger"}) {
             log4cplus::SharedAppenderPtr appender = root.getAppender(name);

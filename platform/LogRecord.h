@@ -12,7 +12,8 @@
 // starts up. Until then it holds the file back: holdLogFile() makes the log keep its lines in
 // memory, and setLogFilePath() writes them at the top of the file on the final path and goes
 // on there. Held lines that never got a path are written to logFilePath when the program's
-// LoggingScope ends.
+// LoggingScope ends. A crash snapshot packs the held lines, or this run's file once it is open
+// (logSnapshot).
 //
 // A record of level L is built only when logVerbosity >= L; use PH_LOG, which tests that
 // before anything is formatted:
@@ -21,6 +22,7 @@
 
 #include "platform/String.h"
 
+#include <cstddef>
 #include <ios>
 #include <sstream>
 
@@ -55,6 +57,17 @@ bool logFileHeld();
 // Sets logFilePath. When the file was held, the lines kept so far start the file there (it is
 // truncated first) and the log goes on in it.
 void setLogFilePath(const string& path);
+
+// This run's log as a crash snapshot packs it, read without allocating or locking (the crash
+// may have left the allocator locked): the file that this run's records go to, once it is open;
+// until then the lines held in memory (none before the first record). Never a file that this
+// run has not opened: an older run's log may still sit at the path.
+struct LogSnapshot {
+    const char* filePath = nullptr;   // null while no file of this run is open
+    const char* heldLines = nullptr;  // the lines held back, when there is no file
+    std::size_t heldSize = 0;
+};
+LogSnapshot logSnapshot();
 
 // Every error record passes here: the number made so far and the text of the latest, so a
 // caller can say why a step failed (thread-safe).

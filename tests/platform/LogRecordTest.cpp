@@ -13,6 +13,8 @@
 #include <regex>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::string> linesOf(const ph::string& path)
@@ -130,6 +132,47 @@ TEST_F(LogRecordTest, AHeldLogStartsOnThePathSetLaterWithTheEarlierLines)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("the program ended early"), std::string::npos);
     ph::setLogFilePath(early);  // not held any more
+}
+
+// What a crash snapshot packs: the lines held in memory until this run's file is open, then that
+// file (named from the working folder when the path is relative), never an older run's file.
+TEST_F(LogRecordTest, ACrashSnapshotSeesThisRunsFileOrTheLinesHeldBeforeIt)
+{
+    auto held = [] {
+        const ph::LogSnapshot log = ph::logSnapshot();
+        return std::string(log.heldLines, log.heldSize);
+    };
+    phtest::writeFile(ph::logFilePath, "an older run\n");
+    EXPECT_EQ(ph::logSnapshot().filePath, nullptr);
+    EXPECT_EQ(held(), "");
+
+    ph::holdLogFile();
+    PH_LOG(ph::LogError) << "held back";
+    EXPECT_EQ(ph::logSnapshot().filePath, nullptr);
+    const std::string lines = held();
+    EXPECT_TRUE(std::regex_match(lines, std::regex(R"(\S+ INFO : \[Log started\]\n\S+ ERROR: held back\n)"))) << lines;
+
+    const ph::string final = folder / "user/Log.log";
+    phtest::makeFolder(folder / "user");
+    ph::setLogFilePath(final);
+    ASSERT_NE(ph::logSnapshot().filePath, nullptr);
+    EXPECT_EQ(ph::string(ph::logSnapshot().filePath), final);
+    EXPECT_EQ(held(), "");
+    const auto bytes = phtest::readFile(final);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), lines);
+
+    ph::stopLogging();
+    EXPECT_EQ(ph::logSnapshot().filePath, nullptr);
+
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    ph::logFilePath = "Log.log";
+    PH_LOG(ph::LogError) << "relative";
+    const char* named = ph::logSnapshot().filePath;
+    EXPECT_EQ(ph::string(named ? named : ""), folder.path() + "/Log.log");
+    ph::stopLogging();
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
 }
 
 TEST_F(LogRecordTest, ErrorRecordsAreCountedAndTheLatestKept)

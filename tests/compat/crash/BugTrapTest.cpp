@@ -1,8 +1,9 @@
 // The crash reporter layer in child processes that really crash: fatal signals on the
 // alternate stack (a stack overflow too), the pre-error handler, what reaches standard error,
-// a second fault while saving, and the exit status.
+// a fault or a hang while saving, and the exit status.
 
 #include "compat/crash/BugTrap.h"
+#include "compat/crash/TestHooks.h"
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
@@ -11,7 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +42,53 @@ void leaveMarker(std::intptr_t parameter)
 void faultWhileSaving(std::intptr_t)
 {
     std::raise(SIGBUS);
+}
+
+void hangWhileSaving(std::intptr_t)
+{
+    for (;;)
+        pause();
+}
+
+struct Outcome {
+    int status = 0;  // 128 + the signal that ended the child; -1 when it had to be killed
+    std::string err;
+};
+
+// Runs body in a forked child with its standard error kept; the child is killed when it has not
+// ended after a generous time.
+Outcome runCrashing(const std::function<void()>& body)
+{
+    const double timeoutSeconds = 120;
+    char errPath[] = "/tmp/halvex-crash-err-XXXXXX";
+    const int errFile = mkstemp(errPath);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errFile, STDERR_FILENO);
+        body();
+        _exit(0);
+    }
+    close(errFile);
+    Outcome outcome;
+    outcome.status = -1;
+    int status = 0;
+    for (double waited = 0; waited < timeoutSeconds; waited += 0.01) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            outcome.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+            break;
+        }
+        usleep(10000);
+    }
+    if (outcome.status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::ifstream in(errPath, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    outcome.err = all.str();
+    std::remove(errPath);
+    return outcome;
 }
 
 class BugTrapTest : public ::testing::Test {
@@ -115,33 +170,87 @@ TEST_F(BugTrapTest, SavingSilentlyPrintsNothingAndEndsWithTheSignal)
     }
 }
 
-TEST_F(BugTrapTest, ASecondFaultWhileSavingGoesStraightToItsDefaultAction)
+// The handling goes on past a step that faults or hangs, and still ends with the first signal.
+TEST_F(BugTrapTest, AFaultOrAHangInThePreErrorHandlerEndsThatStepOnly)
 {
-    EXPECT_EXIT(
-        {
-            install(BTA_SHOWUI, &faultWhileSaving);
+    struct Case {
+        BT_ErrHandler handler;
+        const char* note;
+    };
+    const Case cases[] = {
+        {&faultWhileSaving, "[the pre-error handler was cut short by signal 7 SIGBUS]\n"},
+        {&hangWhileSaving, "[the pre-error handler did not end within 1 seconds]\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runCrashing([&] {
+            compat::crash::test::setWatchdogSeconds(1);
+            install(BTA_SHOWUI, c.handler);
             std::raise(SIGFPE);
-        },
-        ::testing::KilledBySignal(SIGBUS), "");
+        });
+        EXPECT_EQ(outcome.status, 128 + SIGFPE) << outcome.err;
+        const std::size_t note = outcome.err.find(c.note);
+        EXPECT_NE(note, std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("Error: signal 8 SIGFPE"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("\nBacktrace:\n#0 ", note), std::string::npos) << outcome.err;
+    }
 }
 
-TEST_F(BugTrapTest, ASnapshotOnRequestIsAZipWithTheReport)
+// The entries of a zip archive by name, in their order; empty when it does not open.
+std::vector<std::pair<std::string, std::string>> unzipAll(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    unzFile zip = unzOpen(path.c_str());
+    if (!zip)
+        return entries;
+    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+        char name[256];
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        std::string data(info.uncompressed_size, '\0');
+        if (unzOpenCurrentFile(zip) == UNZ_OK) {
+            const int got = data.empty() ? 0 : unzReadCurrentFile(zip, &data[0], static_cast<unsigned>(data.size()));
+            data.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            unzCloseCurrentFile(zip);
+        }
+        entries.emplace_back(name, data);
+    }
+    unzClose(zip);
+    return entries;
+}
+
+// Outside an error the archive calls write at once.
+TEST_F(BugTrapTest, ASnapshotOnRequestIsAZipWithTheReportAndTheEntriesAdded)
 {
     const std::string path = marker + ".zip";
+    const std::string fresh = marker + "-fresh.zip";
+    const std::string file = marker + ".txt";
     BT_SetAppName("Crasher");
     ASSERT_TRUE(BT_SaveSnapshot(path.c_str()));
-    unzFile zip = unzOpen(path.c_str());
-    ASSERT_NE(zip, nullptr);
-    ASSERT_EQ(unzLocateFile(zip, "report.txt", 1), UNZ_OK);
-    ASSERT_EQ(unzOpenCurrentFile(zip), UNZ_OK);
-    char text[512] = {};
-    EXPECT_GT(unzReadCurrentFile(zip, text, sizeof text - 1), 0);
-    unzCloseCurrentFile(zip);
-    unzClose(zip);
-    EXPECT_NE(std::strstr(text, "Application: Crasher"), nullptr);
-    EXPECT_NE(std::strstr(text, "Error: none"), nullptr);
-    std::remove(path.c_str());
+    EXPECT_TRUE(BT_AddSnapshotData(path.c_str(), "extra.txt", "abc", 3));
+    std::ofstream(file, std::ios::binary) << "from a file\n";
+    EXPECT_TRUE(BT_AddSnapshotFile(path.c_str(), "file.txt", file.c_str()));
+    EXPECT_TRUE(BT_AddSnapshotFile(path.c_str(), "missing.txt", (file + ".none").c_str()));
+    auto entries = unzipAll(path);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].first, "report.txt");
+    EXPECT_NE(entries[0].second.find("Application: Crasher"), std::string::npos);
+    EXPECT_NE(entries[0].second.find("Error: none"), std::string::npos);
+    EXPECT_EQ(entries[1], std::make_pair(std::string("extra.txt"), std::string("abc")));
+    EXPECT_EQ(entries[2], std::make_pair(std::string("file.txt"), std::string("from a file\n")));
+    EXPECT_EQ(entries[3], std::make_pair(std::string("missing.txt"), std::string()));
+
+    // No archive to add to: a fresh one.
+    EXPECT_TRUE(BT_AddSnapshotData(fresh.c_str(), "alone.txt", "x", 1));
+    entries = unzipAll(fresh);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].first, "alone.txt");
+
+    for (const std::string& made : {path, fresh, file})
+        std::remove(made.c_str());
     EXPECT_FALSE(BT_SaveSnapshot("/nonexistent-folder/x.zip"));
+    EXPECT_FALSE(BT_AddSnapshotData("/nonexistent-folder/x.zip", "a", "", 0));
+    EXPECT_FALSE(BT_AddSnapshotData(fresh.c_str(), "", "", 0));
 }
 
 }  // namespace
