@@ -126,7 +126,8 @@ int main(int argc, char** argv)
     ph::holdLogFile();
     const ph::string folder = ph::programFolder();
     if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        PH_LOG(ph::LogError) << "cannot enter the program folder " << folder << ": " << std::strerror(errno);
+        const int error = errno;  // before the record, whose first one starts the log
+        PH_LOG(ph::LogError) << "cannot enter the program folder " << folder << ": " << std::strerror(error);
     }
     // The shell has split and unquoted the command line already.
     const ph::StringList tokens(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
