@@ -41,6 +41,15 @@ function ApplicationWillExit(app)
 end
 )";
 
+// A display number with no X server behind it.
+std::string unusedDisplay()
+{
+    for (int n = 99; n < 999; ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return ":" + std::to_string(n);
+    return ":999";
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -145,6 +154,35 @@ TEST_F(StartupTest, AStartUpWithoutWindowOrDeviceSaysWhyAndEndsWithTwo)
         EXPECT_LT(chunk, failed);
         EXPECT_NE(text.find(c.reason), std::string::npos) << text;
         EXPECT_FALSE(fs::exists(game / "Log.log"));
+    }
+}
+
+TEST_F(StartupTest, WithoutADisplayTheStartUpFailsWithTwoAndTheSettingsStayAsTheyWere)
+{
+    // A driver that needs no display is for SDL_VIDEODRIVER to ask for; SDL would otherwise end
+    // its search with one, and the game would run unseen on a desktop too small for a window.
+    if (fs::exists("/dev/dri"))
+        GTEST_SKIP() << "a DRM device would be a display of its own";
+    const std::string settings = "[SYSTEM]\r\nWindowed=1\r\nLanguage=EN\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> env;  // a name without "=" is removed from the environment
+    };
+    const Case cases[] = {
+        {"a display without a server", {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=" + unusedDisplay()}},
+        {"no display at all", {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(userFolder());
+        writeFile(userFolder() / "app.ini", settings);
+        const gametest::Result r = start({}, c.env);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("The game cannot start: Can't create window"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("MAIN"), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(userFolder() / "app.ini"), settings);
     }
 }
 
