@@ -3,13 +3,16 @@
 // classes before the classes derived from them), creates the game application, hands the start
 // options to the scripts, runs the start-up hook and the frame loop, and destroys the
 // application. Exit codes: 1 for an incomplete installation ("play.url" missing), 2 when the
-// start-up hook fails (its reason on standard error and in the log), 0 otherwise.
+// start-up hook fails (its reason on standard error and in the log), 3 when the display goes
+// away during the run (the Windows layer ends the process then, see DisplayConnection.h), 0
+// otherwise.
 //
 // On Linux the program's folder is the game folder: the entry makes it the working directory,
 // so "play.url" and "app.ini" are found wherever the player starts the program from.
 
 #include "framework/app/LuaPointer.h"
 
+#include "compat/win32/DisplayConnection.h"
 #include "framework/app/ApplicationWin32.h"
 #include "framework/app/ScriptHost.h"
 #include "game/HalvexApp.h"
@@ -35,6 +38,8 @@ namespace {
 // The exit code of a run whose start-up hook failed (no window, no device): the game never ran.
 // 1 stays the code of an incomplete installation.
 constexpr int startupFailedExitCode = 2;
+static_assert(compat::win32::displayLostExitStatus != 1 && compat::win32::displayLostExitStatus != startupFailedExitCode,
+              "each way of ending has a status of its own");
 
 // The option's value under the first of the names that is present.
 const ph::string* option(const ph::OptionMap& options, const char* name, const char* alias = nullptr)

@@ -37,6 +37,8 @@ SDL_Window* sdlWindowOf(HWND hwnd);
 
 // No display to show anything on, or the tests' switch: nothing may wait for a person.
 bool headless();
+// This process is the child that shows a message box (MessageBox.cpp): it ends with _exit.
+bool inMessageBoxChild();
 
 // Keyboard state, kept by the message pump (Keyboard.cpp).
 void keyboardInit();

@@ -1,5 +1,6 @@
 #include "compat/win32/WindowManager.h"
 
+#include "compat/win32/DisplayConnection.h"
 #include "compat/win32/Internals.h"
 #include "compat/win32/SdlBridge.h"
 
@@ -87,6 +88,7 @@ bool WindowManager::ensureVideo() {
         }
     }
     videoError_.clear();
+    watchDisplayConnection();
     // The GL driver stays loaded for the whole run: windows come and go (a display-mode switch,
     // the tests), and reloading the driver for each would cost time and drop its state.
     if ((fresh || !videoReady_) && SDL_GL_LoadLibrary(nullptr) != 0) {
