@@ -29,6 +29,7 @@
 #include <luabind/luabind.hpp>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -126,6 +127,12 @@ int runGame(const ph::StringList& tokens)
 
 int main(int argc, char** argv)
 {
+    // The player's character set, so that texts in UTF-8 (the window title) reach the desktop
+    // as they are. Numbers are read and written the same way everywhere (script and content
+    // files, the log), and the scripts' string comparisons stay byte order, as they always were.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_COLLATE, "C");
     ph::LoggingScope logging;
     // Until the application knows the per-user folder, the log's lines wait in memory.
     ph::holdLogFile();

@@ -213,6 +213,7 @@ HWND WindowManager::create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    setWindowTitle(sdl, utf8Title);
     SDL_GLContext gl = SDL_GL_CreateContext(sdl);
     if (!gl) {
         PH_LOG(ph::LogError) << "Win32 layer: cannot create an OpenGL 3.3 core context: " << SDL_GetError();
@@ -584,7 +585,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
     HWND w = liveWindow(hwnd);
     if (!w) return FALSE;
-    SDL_SetWindowTitle(w->sdl, WindowManager::toUtf8(text).c_str());
+    compat::win32::setWindowTitle(w->sdl, WindowManager::toUtf8(text));
     return TRUE;
 }
 

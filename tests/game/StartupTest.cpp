@@ -115,6 +115,7 @@ public:
     // none is open when the server goes.
     struct Names {
         std::string netWmName, wmName;
+        std::string wmNameType;  // the name of WM_NAME's type atom
     };
     std::vector<Names> windowNames() const
     {
@@ -144,6 +145,10 @@ public:
             }
             XTextProperty text{};
             if (XGetWMName(display, children[i], &text) && text.value) {
+                if (char* type = XGetAtomName(display, text.encoding)) {
+                    n.wmNameType = type;
+                    XFree(type);
+                }
                 char** list = nullptr;
                 int parts = 0;
                 if (Xutf8TextPropertyToTextList(display, &text, &list, &parts) >= Success && list) {
@@ -592,6 +597,40 @@ TEST_F(StartupTest, ASystemMessageBoxNeitherOutlivesTheProgramNorHoldsItBack)
             EXPECT_NE(readFile(child.out).find("PLAYING"), std::string::npos);
         }
     }
+}
+
+TEST_F(StartupTest, AWindowTitleInUtf8ReachesTheWindowManagerAsItIs)
+{
+    if (!fs::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    const std::string title = "Quillm\xc3\xa8re \xe2\x80\x93 Tarnwick \xe2\x9c\x93";
+    writeFile(game / "data" / "texts.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Texts>\n  <Text Id=\"game_title\" EN=\"" +
+                                               title + "\"/>\n</Texts>\n");
+    writeFile(game / "data" / "scripts" / "main.lua", playingScript);
+    XServer server;
+    ASSERT_NO_FATAL_FAILURE(server.start("1280x1024x24"));
+    gametest::Child child = startOn(server, "title");
+    // The version is empty: the title is the text and a blank.
+    const std::string expected = title + " ";
+    XServer::Names shown;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const XServer::Names& n : server.windowNames())
+                if (n.netWmName == expected) {
+                    shown = n;
+                    return true;
+                }
+            return false;
+        },
+        60))
+        << readFile(child.err);
+    EXPECT_EQ(shown.netWmName, expected);
+    EXPECT_EQ(shown.wmName, expected);
+    // The ICCCM's type for text beyond Latin-1, which readers of WM_NAME know.
+    EXPECT_EQ(shown.wmNameType, "COMPOUND_TEXT");
+    // Asked to quit, the game closes its window and ends as after a normal run.
+    kill(child.pid, SIGTERM);
+    EXPECT_EQ(gametest::wait(child, 60), 0) << readFile(child.err);
 }
 
 }  // namespace
