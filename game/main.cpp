@@ -3,13 +3,16 @@
 // classes before the classes derived from them), creates the game application, hands the start
 // options to the scripts, runs the start-up hook and the frame loop, and destroys the
 // application. Exit codes: 1 for an incomplete installation ("play.url" missing), 2 when the
-// start-up hook fails (its reason on standard error and in the log), 0 otherwise.
+// start-up hook fails (its reason on standard error and in the log), 3 when the display goes
+// away during the run (the Windows layer ends the process then, see DisplayConnection.h), 0
+// otherwise.
 //
 // On Linux the program's folder is the game folder: the entry makes it the working directory,
 // so "play.url" and "app.ini" are found wherever the player starts the program from.
 
 #include "framework/app/LuaPointer.h"
 
+#include "compat/win32/DisplayConnection.h"
 #include "framework/app/ApplicationWin32.h"
 #include "framework/app/ScriptHost.h"
 #include "game/HalvexApp.h"
@@ -26,6 +29,7 @@
 #include <luabind/luabind.hpp>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -35,6 +39,8 @@ namespace {
 // The exit code of a run whose start-up hook failed (no window, no device): the game never ran.
 // 1 stays the code of an incomplete installation.
 constexpr int startupFailedExitCode = 2;
+static_assert(compat::win32::displayLostExitStatus != 1 && compat::win32::displayLostExitStatus != startupFailedExitCode,
+              "each way of ending has a status of its own");
 
 // The option's value under the first of the names that is present.
 const ph::string* option(const ph::OptionMap& options, const char* name, const char* alias = nullptr)
@@ -121,12 +127,19 @@ int runGame(const ph::StringList& tokens)
 
 int main(int argc, char** argv)
 {
+    // The player's character set, so that texts in UTF-8 (the window title) reach the desktop
+    // as they are. Numbers are read and written the same way everywhere (script and content
+    // files, the log), and the scripts' string comparisons stay byte order, as they always were.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_COLLATE, "C");
     ph::LoggingScope logging;
     // Until the application knows the per-user folder, the log's lines wait in memory.
     ph::holdLogFile();
     const ph::string folder = ph::programFolder();
     if (!folder.empty() && chdir(folder.c_str()) != 0) {
-        PH_LOG(ph::LogError) << "cannot enter the program folder " << folder << ": " << std::strerror(errno);
+        const int error = errno;  // before the record, whose first one starts the log
+        PH_LOG(ph::LogError) << "cannot enter the program folder " << folder << ": " << std::strerror(error);
     }
     // The shell has split and unquoted the command line already.
     const ph::StringList tokens(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));

@@ -5,7 +5,11 @@
 #include "platform/PathResolver.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -17,10 +21,64 @@ namespace {
 
 unsigned temporaryCounter = 0;
 
+// The pid in the name of a temporary of `base` ("<base>.tmp<pid>-<n>"), or 0 for any other name.
+pid_t temporaryOwner(const char* name, const string& base)
+{
+    const string prefix = base + ".tmp";
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return 0;
+    const char* p = name + prefix.size();
+    const char* digits = p;
+    long long pid = 0;
+    while (*p >= '0' && *p <= '9' && pid <= std::numeric_limits<pid_t>::max())
+        pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p++ != '-' || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return 0;
+    if (*p < '0' || *p > '9')
+        return 0;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return *p == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+bool processRuns(pid_t pid)
+{
+    // EPERM: it runs, under another user.
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Temporaries of earlier saves of `path` that never finished: their process was killed during
+// the save, or ended while its writer was still held. Only those of processes that no longer
+// run are removed; a running process may still finish its save (this one included).
+void removeLeftovers(const string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const string folder = slash == string::npos ? string(".") : slash == 0 ? string("/") : path.substr(0, slash);
+    const string base = slash == string::npos ? path : path.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const pid_t self = ::getpid();
+    bool removed = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = temporaryOwner(entry->d_name, base);
+        if (owner == 0 || owner == self || processRuns(owner))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            removed = true;
+    }
+    ::closedir(dir);
+    if (removed)
+        invalidatePathCache();
+}
+
 }  // namespace
 
 FileWriter::FileWriter(const string& path) : target(path)
 {
+    removeLeftovers(path);
     struct stat old;
     const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -4,7 +4,10 @@
 // The bytes go to a temporary file beside the target; when the writer is destroyed (its last
 // reference released) it appends the CRC-32 trailer if appendChecksum is set and the file is
 // not empty, and only then renames the temporary file over the target. A save that fails, is
-// interrupted or is never finished therefore leaves the previous file as it was.
+// interrupted or is never finished therefore leaves the previous file as it was. A writer
+// removes its temporary file when the save fails; the temporaries that a killed process (or one
+// that never released its writer) left beside the target are removed when the next save of
+// that target starts, once their process no longer runs.
 
 #include "platform/Stream.h"
 

@@ -61,11 +61,13 @@ BOOL CopyFileA(LPCSTR existingFile, LPCSTR newFile, BOOL failIfExists) {
     }
     char buffer[64 * 1024];
     bool ok = true;
+    int e = 0;  // the errno of the step that failed
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
+            e = errno;
             ok = false;
             break;
         }
@@ -73,6 +75,7 @@ BOOL CopyFileA(LPCSTR existingFile, LPCSTR newFile, BOOL failIfExists) {
             const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
+                e = w < 0 ? errno : ENOSPC;
                 ok = false;
                 break;
             }
@@ -80,13 +83,15 @@ BOOL CopyFileA(LPCSTR existingFile, LPCSTR newFile, BOOL failIfExists) {
         }
         if (!ok) break;
     }
-    const int e = errno;
     if (ok) {
         // The copy keeps the time of the last change, as on Windows.
         const timespec times[2] = {src.st_atim, src.st_mtim};
         ::futimens(out, times);
     }
-    ok = (::close(out) == 0) && ok;
+    if (::close(out) != 0 && ok) {
+        e = errno;
+        ok = false;
+    }
     ::close(in);
     compat::win32::pathsChanged();
     if (!ok) {

@@ -35,8 +35,13 @@ bool equalsNoCase(const std::string& a, const std::string& b);
 // The SDL window of a live window handle, or null.
 SDL_Window* sdlWindowOf(HWND hwnd);
 
+// Gives the window its title (UTF-8), readable by every reader of window names (WindowTitle.cpp).
+void setWindowTitle(SDL_Window* window, const std::string& utf8);
+
 // No display to show anything on, or the tests' switch: nothing may wait for a person.
 bool headless();
+// This process is the child that shows a message box (MessageBox.cpp): it ends with _exit.
+bool inMessageBoxChild();
 
 // Keyboard state, kept by the message pump (Keyboard.cpp).
 void keyboardInit();

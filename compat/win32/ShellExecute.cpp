@@ -44,7 +44,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, INT
     }
     const pid_t pid = compat::win32::spawnProgram("xdg-open", {"xdg-open", url}, true, nullptr, nullptr);
     if (pid < 0) {
-        PH_LOG(ph::LogError) << "ShellExecuteA: cannot start xdg-open for \"" << url << "\": " << std::strerror(errno);
+        const int error = errno;  // before the record: the first one of a run opens the log file
+        PH_LOG(ph::LogError) << "ShellExecuteA: cannot start xdg-open for \"" << url << "\": " << std::strerror(error);
         return result(SE_ERR_FNF);
     }
     compat::win32::reapInBackground(pid);

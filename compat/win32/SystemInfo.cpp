@@ -46,19 +46,27 @@ bool replaceFile(const std::string& path, const std::string& data, mode_t newFil
     const std::string temp = path + ".tmp" + std::to_string(getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, newFileMode);
     if (fd < 0) return false;
+    // The callers turn errno into their error code: it stays the one of the step that failed,
+    // whatever the clean-up does to it.
+    int error = 0;
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
         done += static_cast<size_t>(n);
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    const bool ok = done == data.size() && ::fsync(fd) == 0;
+    if (!error && ::fsync(fd) != 0) error = errno;
     ::close(fd);
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
         std::remove(temp.c_str());
+        errno = error;
         return false;
     }
     pathsChanged();

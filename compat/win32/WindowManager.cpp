@@ -1,5 +1,6 @@
 #include "compat/win32/WindowManager.h"
 
+#include "compat/win32/DisplayConnection.h"
 #include "compat/win32/Internals.h"
 #include "compat/win32/SdlBridge.h"
 
@@ -24,6 +25,35 @@ HICON__ applicationIcon{};
 
 bool hasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
+// SDL's drivers that show nothing to anyone.
+bool withoutDisplay(const char* driver) {
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, name) == 0) return true;
+    return false;
+}
+
+// Unless SDL_VIDEODRIVER names a driver, SDL tries its drivers in turn and ends with those
+// that need no display: the program would run unseen, with a desktop of SDL's inventing whose
+// size it might even write into the player's settings. Only the drivers that reach a display
+// are offered then (through SDL's hint). The result tells which case it was.
+enum class DriverChoice { Asked, DisplaysOnly, NoneReachesADisplay };
+
+DriverChoice offerDisplayDriversOnly() {
+    static std::string offered;  // the list this function made the hint
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // SDL_VIDEODRIVER, or a choice made in code
+    if (hint && *hint && offered != hint) return DriverChoice::Asked;
+    if (offered.empty()) {
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const char* name = SDL_GetVideoDriver(i);
+            if (!name || withoutDisplay(name)) continue;
+            if (!offered.empty()) offered += ',';
+            offered += name;
+        }
+        if (offered.empty()) return DriverChoice::NoneReachesADisplay;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, offered.c_str());
+    }
+    return DriverChoice::DisplaysOnly;
+}
 
 }  // namespace
 
@@ -39,16 +69,26 @@ bool WindowManager::ensureVideo() {
     // A click that activates the window also reaches it, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     const bool fresh = !SDL_WasInit(SDL_INIT_VIDEO);
-    if (fresh && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        // Every call that needs the display asks again; the log says it once.
-        const std::string error = SDL_GetError();
-        if (error != videoError_) {
-            PH_LOG(ph::LogError) << "Win32 layer: cannot start SDL video: " << error;
-            videoError_ = error;
+    if (fresh) {
+        const DriverChoice choice = offerDisplayDriversOnly();
+        std::string error;
+        if (choice == DriverChoice::NoneReachesADisplay)
+            error = "no display: SDL has no video driver that reaches one";
+        else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            error = choice == DriverChoice::Asked ? std::string(SDL_GetError())
+                                                  : "no display (" + std::string(SDL_GetError()) +
+                                                        "); SDL_VIDEODRIVER=offscreen runs without one";
+        if (!error.empty()) {
+            // Every call that needs the display asks again; the log says it once.
+            if (error != videoError_) {
+                PH_LOG(ph::LogError) << "Win32 layer: cannot start SDL video: " << error;
+                videoError_ = error;
+            }
+            return false;
         }
-        return false;
     }
     videoError_.clear();
+    watchDisplayConnection();
     // The GL driver stays loaded for the whole run: windows come and go (a display-mode switch,
     // the tests), and reloading the driver for each would cost time and drop its state.
     if ((fresh || !videoReady_) && SDL_GL_LoadLibrary(nullptr) != 0) {
@@ -173,6 +213,7 @@ HWND WindowManager::create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD 
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    setWindowTitle(sdl, utf8Title);
     SDL_GLContext gl = SDL_GL_CreateContext(sdl);
     if (!gl) {
         PH_LOG(ph::LogError) << "Win32 layer: cannot create an OpenGL 3.3 core context: " << SDL_GetError();
@@ -544,7 +585,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
     HWND w = liveWindow(hwnd);
     if (!w) return FALSE;
-    SDL_SetWindowTitle(w->sdl, WindowManager::toUtf8(text).c_str());
+    compat::win32::setWindowTitle(w->sdl, WindowManager::toUtf8(text));
     return TRUE;
 }
 

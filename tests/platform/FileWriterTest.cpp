@@ -74,6 +74,66 @@ TEST(FileWriterTest, ASaveThatIsNeverFinishedLeavesTheOldProfile)
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(phtest::readFile(path), kOldProfile);
+
+    // Its temporary file is left; the next save of the profile removes it, the process being gone.
+    EXPECT_EQ(entriesIn(folder.path()), 2);
+    ph::writeString(ph::adopt(profileWriter(path)).get(), "next save");
+    EXPECT_EQ(entriesIn(folder.path()), 1);
+    EXPECT_EQ(phtest::readFile(path).size(), 4u + 9u + 4u);
+}
+
+// A process that has ended, and one that runs until the test ends it.
+pid_t endedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST(FileWriterTest, ASaveRemovesOnlyTheLeftoversOfItsFileFromProcessesThatNoLongerRun)
+{
+    phtest::ScratchFolder folder;
+    const ph::string path = folder / "profile.dat";
+    const pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string gone = std::to_string(endedProcess());
+    const std::string live = std::to_string(running);
+    const std::string self = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"profile.dat.tmp" + gone + "-0", true},
+        {"profile.dat.tmp" + gone + "-17", true},
+        {"profile.dat.tmp" + live + "-0", false},   // another running process is still saving
+        {"profile.dat.tmp" + self + "-99", false},  // and so may this one
+        {"other.dat.tmp" + gone + "-0", false},     // another file's
+        {"profile.dat.tmp" + gone, false},          // not a name a writer gives
+        {"profile.dat.tmp" + gone + "-0.bak", false},
+        {"profile.dat.tmp-" + gone + "-0", false},
+        {"xprofile.dat.tmp" + gone + "-0", false},
+    };
+    for (const Case& c : cases)
+        phtest::writeFile(folder / c.name, "left");
+    phtest::makeFolder(folder / ("profile.dat.tmp" + gone + "-1"));  // only files are removed
+
+    ph::writeString(ph::adopt(profileWriter(path)).get(), "saved");
+    for (const Case& c : cases)
+        EXPECT_EQ(phtest::fileExists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(phtest::fileExists(folder / ("profile.dat.tmp" + gone + "-1")));
+    EXPECT_EQ(phtest::readFile(path).size(), 4u + 5u + 4u);
+
+    ::kill(running, SIGKILL);
+    int status = 0;
+    ::waitpid(running, &status, 0);
 }
 
 TEST(FileWriterTest, AFailedSaveKeepsTheOldProfile)

@@ -4,8 +4,12 @@
 
 #include "compat/win32/Internals.h"
 #include "compat/win32/windows.h"
+#include "platform/LogRecord.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -127,6 +131,22 @@ TEST_F(ShellTest, OpensOnlyWebAddressesWithXdgOpenAndNoShell) {
 
     env.set("PATH", home.path());  // no opener at all
     EXPECT_LE(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "http://example.org", nullptr, nullptr, SW_SHOW)), 32);
+}
+
+TEST_F(ShellTest, AnOpenerThatCannotStartIsLoggedWithItsReason) {
+    // The record is the first of a fresh log, whose start (opening the file) must not blur the
+    // reason the start failed for.
+    const std::string savedLogPath = ph::logFilePath;
+    ph::stopLogging();
+    ph::logFilePath = home / "Log.log";
+    env.set("PATH", bin.path());  // no opener at all
+    EXPECT_LE(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "https://example.org", nullptr, nullptr, SW_SHOW)), 32);
+    ph::stopLogging();
+    ph::logFilePath = savedLogPath;
+    const std::string log = home.read("Log.log");
+    EXPECT_NE(log.find("cannot start xdg-open for \"https://example.org\": " + std::string(std::strerror(ENOENT))),
+              std::string::npos)
+        << log;
 }
 
 TEST(CommandLineTest, SplitsAsWindowsPrograms) {
