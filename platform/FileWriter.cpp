@@ -78,6 +78,7 @@ void removeLeftovers(const string& path)
 
 FileWriter::FileWriter(const string& path) : target(path)
 {
+    int openError = 0;
     removeLeftovers(path);
     struct stat old;
     const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -86,7 +87,8 @@ FileWriter::FileWriter(const string& path) : target(path)
                     std::to_string(temporaryCounter++);
         const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno == EEXIST)
+            openError = errno;
+            if (openError == EEXIST)
                 continue;
             break;
         }
@@ -94,13 +96,17 @@ FileWriter::FileWriter(const string& path) : target(path)
             ::fchmod(fd, old.st_mode & 07777);  // the saved file keeps the old one's mode
         file = ::fdopen(fd, "w+b");
         if (!file) {
+            openError = errno;
             ::close(fd);
             ::unlink(temporary.c_str());
         }
         break;
     }
-    if (!file)
+    if (!file) {
         temporary.clear();
+        // The writes of a writer without a file do nothing; the player's save is lost, so say so.
+        PH_LOG(LogError) << "could not save " << target << ": " << std::strerror(openError);
+    }
 }
 
 FileWriter::~FileWriter()

@@ -164,15 +164,26 @@ TEST(FileWriterTest, AFailedSaveKeepsTheOldProfile)
     EXPECT_EQ(entriesIn(folder.path()), 1) << "the partial temporary file was removed";
 }
 
-TEST(FileWriterTest, AWriterWhoseFileCannotBeCreatedWritesNothing)
+TEST(FileWriterTest, AWriterWhoseFileCannotBeCreatedWritesNothingAndSaysSo)
 {
     phtest::ScratchFolder folder;
-    ph::Pointer<ph::FileWriter> writer =
-        ph::adopt(ph::FileSystem::instance().openWrite(folder / "no/such/folder/file", true));
-    ASSERT_TRUE(writer);
-    EXPECT_FALSE(writer->isOpen());
-    EXPECT_EQ(writer->write("abc", 3), 0);
-    EXPECT_FALSE(writer->seek(0));
+    ph::stopLogging();
+    const ph::string saved = ph::logFilePath;
+    ph::logFilePath = folder / "Log.log";
+    {
+        ph::Pointer<ph::FileWriter> writer =
+            ph::adopt(ph::FileSystem::instance().openWrite(folder / "no/such/folder/file", true));
+        ASSERT_TRUE(writer);
+        EXPECT_FALSE(writer->isOpen());
+        EXPECT_EQ(writer->write("abc", 3), 0);
+        EXPECT_FALSE(writer->seek(0));
+    }
+    ph::stopLogging();
+    ph::logFilePath = saved;
+    const auto bytes = phtest::readFile(folder / "Log.log");
+    const std::string log(bytes.begin(), bytes.end());
+    const std::string expected = "ERROR: could not save " + folder.path() + "/no/such/folder/file: No such file or directory\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
 }
 
 TEST(FileWriterTest, PlainWritersSaveWithoutATrailerAndKeepTheFileMode)
