@@ -11,9 +11,9 @@
 #include "compat/crash/TestHooks.h"
 #include "game/CrashReporter.h"
 #include "platform/LogRecord.h"
+#include "tests/compat/crash/ZipEntries.h"
 
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include <atomic>
 #include <csignal>
@@ -45,25 +45,8 @@ const double childTimeoutSeconds = 120;
 // The entries of a zip archive by name; empty when it does not open.
 std::map<std::string, std::string> unzipAll(const fs::path& path)
 {
-    std::map<std::string, std::string> entries;
-    unzFile zip = unzOpen(path.c_str());
-    if (!zip)
-        return entries;
-    for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
-        char name[256];
-        unz_file_info info;
-        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
-        std::string data(info.uncompressed_size, '\0');
-        if (unzOpenCurrentFile(zip) == UNZ_OK) {
-            const int got = data.empty() ? 0 : unzReadCurrentFile(zip, &data[0], static_cast<unsigned>(data.size()));
-            data.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-            unzCloseCurrentFile(zip);
-        }
-        entries[name] = data;
-    }
-    unzClose(zip);
-    return entries;
+    const auto entries = crashtest::unzipAll(path.string());
+    return std::map<std::string, std::string>(entries.begin(), entries.end());
 }
 
 std::string selfPath()

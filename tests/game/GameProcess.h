@@ -104,6 +104,42 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
     return result;
 }
 
+// Starts an Xvfb of the test's own with one screen ("1280x1024x24") and, when fontPath is not
+// empty, that font folder beside the built-in fonts. Xvfb picks a free display itself and tells
+// its number through a pipe. Gives the display's name (":N"), or "" when the server did not
+// start; pid is the server's process.
+inline std::string startXvfb(pid_t& pid, const std::string& screen, const std::string& fontPath = "")
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "";
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<const char*> args = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                                         "-nolisten", "tcp", "-noreset"};
+        const std::string fonts = "built-ins," + fontPath;
+        if (!fontPath.empty()) {
+            args.push_back("-fp");
+            args.push_back(fonts.c_str());
+        }
+        args.push_back(nullptr);
+        execv("/usr/bin/Xvfb", const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
 // A temporary folder removed with everything in it.
 class TempDir {
 public:

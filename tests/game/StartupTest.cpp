@@ -69,34 +69,8 @@ public:
     // Call through ASSERT_NO_FATAL_FAILURE.
     void start(const std::string& screen, const std::string& fontPath = "")
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::vector<const char*> args = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                                             "-nolisten", "tcp", "-noreset"};
-            const std::string fonts = "built-ins," + fontPath;
-            if (!fontPath.empty()) {
-                args.push_back("-fp");
-                args.push_back(fonts.c_str());
-            }
-            args.push_back(nullptr);
-            execv("/usr/bin/Xvfb", const_cast<char* const*>(args.data()));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        name = ":" + number;
+        name = gametest::startXvfb(pid, screen, fontPath);
+        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
     }
 
     // Ends the server the way a crashing or closed X session ends: at once.
@@ -271,7 +245,9 @@ protected:
         record = temp.path / "opened.txt";
     }
 
-    gametest::Result start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+    // The environment of every run: a home of its own and the recording link opener first on
+    // the path, then extraEnv.
+    std::vector<std::string> runEnvironment(const std::vector<std::string>& extraEnv) const
     {
         const char* path = std::getenv("PATH");
         std::vector<std::string> env = {
@@ -282,27 +258,23 @@ protected:
             "XDG_OPEN_RECORD=" + record.string(),
         };
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        return env;
+    }
+
+    gametest::Result start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+    {
         // From the temporary root, not the game folder: the program finds its files itself.
-        return gametest::run((game / "halvex").string(), args, temp.path, env, temp.path / ("run" + std::to_string(runs++)));
+        return gametest::run((game / "halvex").string(), args, temp.path, runEnvironment(extraEnv),
+                             temp.path / ("run" + std::to_string(runs++)));
     }
 
     // The program on the X server, as the player starts it from a desktop session; its output
     // in temp/<stem>.out and .err.
     gametest::Child startOn(const XServer& server, const std::string& stem, const std::vector<std::string>& extraEnv = {})
     {
-        const char* path = std::getenv("PATH");
-        std::vector<std::string> env = {
-            "HOME=" + home.string(),
-            "XDG_DATA_HOME=" + (home / ".local" / "share").string(),
-            "XDG_CONFIG_HOME=" + (home / ".config").string(),
-            "PATH=" + (temp.path / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
-            "XDG_OPEN_RECORD=" + record.string(),
-            "DISPLAY=" + server.name,
-            "SDL_VIDEODRIVER=x11",
-            "LC_ALL=C.UTF-8",
-        };
+        std::vector<std::string> env = {"DISPLAY=" + server.name, "SDL_VIDEODRIVER=x11", "LC_ALL=C.UTF-8"};
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        return gametest::start((game / "halvex").string(), {}, temp.path, env, temp.path / stem);
+        return gametest::start((game / "halvex").string(), {}, temp.path, runEnvironment(env), temp.path / stem);
     }
 
     fs::path userFolder() const { return home / ".local" / "share" / "Dovrane" / "Quillmere - Tarnwick"; }

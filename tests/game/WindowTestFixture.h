@@ -38,30 +38,10 @@ protected:
         }
     }
 
-    // Xvfb picks a free display itself and tells its number through a pipe.
     void startServer()
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                  "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display = ":" + number;
+        display = gametest::startXvfb(server, "1280x1024x24");
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
 
     // Starts the demo on the server with args, in a home of its own (extraEnv adds "K=V" entries),
