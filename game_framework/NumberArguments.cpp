@@ -12,8 +12,7 @@ namespace {
 [[noreturn]] void refuse(const char* function, const char* argument, const ph::string& expected,
                          const ph::string& got)
 {
-    throw wf::ScriptArgumentError(ph::string("bad argument '") + argument + "' to '" + function + "' (" + expected +
-                                  " expected, got " + got + ")");
+    throw wf::ScriptArgumentError(function, argument, expected.c_str(), got.c_str());
 }
 
 bool inRange(float value, float low, float high)

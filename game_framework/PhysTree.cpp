@@ -179,7 +179,7 @@ PhysTree* createPhysTree(const ph::Vector<float>& gravity, const ph::Vector<floa
 PhysTree* createPhysTree(const ph::string& animationName, const ph::Vector<float>& gravity,
                          const ph::Vector<float>& randomForce)
 {
-    checkTreeArguments("createPhysTree", gravity, randomForce);
+    // The plain factory checks the vectors before the background is made.
     PhysTree* tree = createPhysTree(gravity, randomForce);
     tree->addBackground(animationName);
     return tree;
