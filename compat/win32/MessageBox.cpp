@@ -3,95 +3,92 @@
 // both cases: a message shown while the program fails to start stays readable where it was
 // started from.
 //
-// On X11 SDL shows the box from a child process of its own, a fork of the whole program, and
-// waits for it. That copy carries the program's exit handlers (the audio device, the logging
-// library, the windows), which must never run there: they wait for threads the copy does not
-// have, or talk over the program's own display connection. So the box's child ends with _exit
-// whatever ends it (the box closed, the display gone, any call of exit), it dies with the
-// program (PR_SET_PDEATHSIG), and a signal that asks the program to quit (SIGTERM, SIGINT,
-// which SDL turns into a quit event) first ends the box and then reaches the program's own
-// handler, so that the wait for the box never outlasts such a request.
+// A box is shown by a fresh copy of the program, started for it alone (posix_spawn, which
+// neither copies the program's locks nor runs its fork handlers). A fork of the running program
+// would carry the locks its other threads held at that moment (the allocator's among them, in
+// some builds) and could hang before the box ever appears, and it would carry the program's
+// exit handlers and display connection. The copy shows the box before the program's own start
+// (a constructor), and it and the process SDL forks from it for the box end with _exit whatever
+// ends them (the box closed, the display gone, any call of exit) and die with the process that
+// started them (PR_SET_PDEATHSIG). While the program waits for the box, a signal that asks it
+// to quit (SIGTERM, SIGINT, which SDL turns into a quit event) first ends the box and then
+// reaches the program's own handler, so that the wait never outlasts such a request.
 #include "compat/win32/DisplayConnection.h"
 #include "compat/win32/Internals.h"
 #include "compat/win32/WindowManager.h"
 
+#include "platform/LogRecord.h"
+
 #include <SDL.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
-#include <mutex>
-#include <new>
 #include <pthread.h>
+#include <spawn.h>
+#include <string>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace compat::win32 {
 
 namespace {
 
-// What the program and the box's child share: the child's pid, and whether the program has
-// been asked to stop the box (by a signal that may come before the child exists).
-struct BoxLink {
-    std::atomic<pid_t> child;
-    std::atomic<int> stop;
-};
-BoxLink* boxLink = nullptr;
+// The copy of the program that shows a box: <program> --show-message-box <flags> <pid of the
+// program> <caption> <text>.
+const char* const boxSwitch = "--show-message-box";
 
-thread_local bool showingBox = false;  // this thread is inside SDL's message box call
-bool boxChild = false;                 // this process is the child that shows a box
-pid_t boxParent = 0;
+bool boxChild = false;  // this process shows a box (the copy, or the process SDL forks from it)
+pid_t boxStarter = 0;   // the process this one must not outlive
 
 // The signals by which the program is asked to quit; the bit (1 << signal) of each one that
 // came while a box was up.
 constexpr int quitSignals[] = {SIGTERM, SIGINT};
 volatile sig_atomic_t pendingSignals = 0;
+volatile pid_t boxProcess = 0;
 
-// Runs in every child forked while a box is being shown, before anything else happens there.
-void inForkedChild() {
-    if (!showingBox) return;
-    showingBox = false;
-    boxChild = true;
+// Dies with the process that started it; gone already, it ends at once.
+void tieTo(pid_t starter) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != boxParent) _exit(1);  // the program is gone already
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    for (int sig : quitSignals) sigaction(sig, &fallback, nullptr);
-    if (boxLink) {
-        boxLink->child.store(getpid());
-        if (boxLink->stop.load()) _exit(1);
-    }
+    if (getppid() != starter) _exit(1);
 }
 
-// Registered after the program's own exit handlers, so it runs before them in the box's child.
-void leaveChildAtOnce(int status, void*) {
-    if (boxChild) _exit(status);
+// In the process SDL forks from the copy to show the box.
+void inBoxFork() {
+    tieTo(boxStarter);
+    boxStarter = getpid();
+}
+
+// Registered first in the copy, so it runs before every other exit handler there.
+void leaveAtOnce(int status, void*) { _exit(status); }
+
+// The copy of the program that shows the box: before any of the program's own objects are made
+// (so an exit there has none to tear down), and before its start-up, which it never reaches.
+__attribute__((constructor(101))) void showBoxWhenAsked(int argc, char** argv, char**) {
+    if (argc != 6 || !argv || std::strcmp(argv[1], boxSwitch) != 0) return;
+    boxChild = true;
+    tieTo(static_cast<pid_t>(std::atol(argv[3])));
+    boxStarter = getpid();
+    on_exit(&leaveAtOnce, nullptr);
+    pthread_atfork(nullptr, nullptr, &inBoxFork);
+    watchDisplayConnection();
+    SDL_ShowSimpleMessageBox(static_cast<Uint32>(std::strtoul(argv[2], nullptr, 10)), argv[4], argv[5], nullptr);
+    _exit(0);
 }
 
 // The program's handler of the quit signals while a box is up.
 void stopBox(int sig) {
     const int savedErrno = errno;
     pendingSignals = pendingSignals | (1 << sig);
-    boxLink->stop.store(1);
-    const pid_t child = boxLink->child.load();
-    if (child > 0) kill(child, SIGKILL);
+    if (boxProcess > 0) kill(boxProcess, SIGKILL);
     errno = savedErrno;
-}
-
-void prepare() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* page = mmap(nullptr, sizeof(BoxLink), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (page != MAP_FAILED) boxLink = new (page) BoxLink{};
-        pthread_atfork(nullptr, nullptr, &inForkedChild);
-        on_exit(&leaveChildAtOnce, nullptr);
-    });
-    watchDisplayConnection();
 }
 
 bool catches(const struct sigaction& action) {
@@ -99,28 +96,38 @@ bool catches(const struct sigaction& action) {
     return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
 }
 
-void showBox(Uint32 flags, const char* caption, const char* text, SDL_Window* parent) {
-    prepare();
-    boxParent = getpid();
+void showBox(Uint32 flags, const char* caption, const char* text) {
     pendingSignals = 0;
+    // A signal left at its default still ends the program at once (and the box with it); one
+    // the program catches is sent on to its handler once the box has gone.
     struct sigaction previous[std::size(quitSignals)] = {};
     bool replaced[std::size(quitSignals)] = {};
-    if (boxLink) {
-        boxLink->child.store(0);
-        boxLink->stop.store(0);
-        // A signal left at its default still ends the program at once (and the box with it);
-        // one the program catches is sent on to its handler once the box has gone.
-        struct sigaction stop {};
-        stop.sa_handler = &stopBox;
-        sigfillset(&stop.sa_mask);
-        for (size_t i = 0; i < std::size(quitSignals); ++i) {
-            if (sigaction(quitSignals[i], nullptr, &previous[i]) == 0 && catches(previous[i]))
-                replaced[i] = sigaction(quitSignals[i], &stop, nullptr) == 0;
-        }
+    struct sigaction stop {};
+    stop.sa_handler = &stopBox;
+    sigfillset(&stop.sa_mask);
+    for (size_t i = 0; i < std::size(quitSignals); ++i) {
+        if (sigaction(quitSignals[i], nullptr, &previous[i]) == 0 && catches(previous[i]))
+            replaced[i] = sigaction(quitSignals[i], &stop, nullptr) == 0;
     }
-    showingBox = true;
-    SDL_ShowSimpleMessageBox(flags, caption, text, parent);
-    showingBox = false;
+
+    const std::string flagText = std::to_string(flags);
+    const std::string self = std::to_string(getpid());
+    char* const argv[] = {const_cast<char*>("halvex"), const_cast<char*>(boxSwitch), const_cast<char*>(flagText.c_str()),
+                          const_cast<char*>(self.c_str()), const_cast<char*>(caption), const_cast<char*>(text),
+                          nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        PH_LOG(ph::LogError) << "Win32 layer: cannot show a message box: " << std::strerror(error);
+    } else {
+        boxProcess = pid;
+        if (pendingSignals) kill(pid, SIGKILL);  // the request came before the box's process
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        boxProcess = 0;
+    }
+
     for (size_t i = 0; i < std::size(quitSignals); ++i)
         if (replaced[i]) sigaction(quitSignals[i], &previous[i], nullptr);
     for (int sig : quitSignals)
@@ -161,10 +168,9 @@ int MessageBoxA(HWND hwnd, LPCSTR text, LPCSTR caption, UINT type) {
         case MB_ICONEXCLAMATION: flags = SDL_MESSAGEBOX_WARNING; break;
         default: break;
         }
-        SDL_Window* parent = compat::win32::sdlWindowOf(hwnd);
         const std::string c = compat::win32::WindowManager::toUtf8(shownCaption);
         const std::string t = compat::win32::WindowManager::toUtf8(shownText);
-        compat::win32::showBox(flags, c.c_str(), t.c_str(), parent);
+        compat::win32::showBox(flags, c.c_str(), t.c_str());
     }
     return IDOK;
 }

@@ -196,6 +196,18 @@ std::set<pid_t> childrenOf(pid_t pid)
     return children;
 }
 
+// The process's children, theirs, and so on.
+std::set<pid_t> descendantsOf(pid_t pid)
+{
+    std::set<pid_t> all;
+    for (pid_t child : childrenOf(pid)) {
+        all.insert(child);
+        const std::set<pid_t> below = descendantsOf(child);
+        all.insert(below.begin(), below.end());
+    }
+    return all;
+}
+
 // The process has ended (the test process is the subreaper of the program's orphans, so an
 // orphan that ended is collected here).
 bool ended(pid_t pid, double seconds)
@@ -549,7 +561,8 @@ TEST_F(StartupTest, ASystemMessageBoxNeitherOutlivesTheProgramNorHoldsItBack)
         ASSERT_NO_FATAL_FAILURE(server.start("1024x768x24", (temp.path / "fonts").string()));
         gametest::Child child = startOn(server, "box" + std::to_string(runs++), {"HALVEX_HEADLESS"});
         ASSERT_TRUE(waitFor([&] { return server.hasWindowNamed("Warning!"); }, 60)) << readFile(child.err);
-        const std::set<pid_t> box = childrenOf(child.pid);
+        // The box's processes: the copy of the program that shows it and the one SDL forks from it.
+        const std::set<pid_t> box = descendantsOf(child.pid);
         EXPECT_FALSE(box.empty());
         switch (c.ending) {
         case Ending::DisplayGoes: server.stop(); break;
